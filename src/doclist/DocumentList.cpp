@@ -1,0 +1,42 @@
+#include "doclist/DocumentList.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace doclist {
+
+namespace {
+
+void checkIndex(std::size_t i, std::size_t count)
+{
+    if (i < 1 || i > count)
+        throw std::out_of_range("Index out of bounds: entry " + std::to_string(i) + " of " + std::to_string(count));
+}
+
+} // namespace
+
+const std::string& DocumentList::text(std::size_t i) const
+{
+    checkIndex(i, m_paths.size());
+    return m_paths[i - 1];
+}
+
+void DocumentList::remove(std::size_t i)
+{
+    checkIndex(i, m_paths.size());
+    m_paths.erase(m_paths.begin() + static_cast<std::ptrdiff_t>(i - 1));
+}
+
+void DocumentList::exchange(std::size_t i, std::size_t j)
+{
+    checkIndex(i, m_paths.size());
+    checkIndex(j, m_paths.size());
+    std::swap(m_paths[i - 1], m_paths[j - 1]);
+}
+
+bool DocumentList::contains(const std::string& path) const
+{
+    return std::find(m_paths.begin(), m_paths.end(), path) != m_paths.end();
+}
+
+} // namespace doclist
