@@ -1,0 +1,277 @@
+// The word-processor object model the program drives, served by Corvanel's own document engine.
+// Objects are small handles into the application that created them; they stay valid until Quit.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Every failing call throws this; what() is the description the user reads, naming the file.
+class Error : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Information() query: is the range within a table?
+inline constexpr int wdWithInTable = 12;
+// ProtectionType values.
+inline constexpr int wdNoProtection = -1;
+inline constexpr int wdAllowOnlyRevisions = 0;
+inline constexpr int wdAllowOnlyComments = 1;
+inline constexpr int wdAllowOnlyFormFields = 2;
+inline constexpr int wdAllowOnlyReading = 3;
+
+class DocumentState; // one open document inside the engine
+class ApplicationState;
+
+// The tracked changes of one scope: a whole document (every story but headers and footers) or one
+// header or footer.
+class RevisionSet
+{
+public:
+    void AcceptAll();
+    void RejectAll();
+
+private:
+    friend class WordDocument;
+    friend class WordRange;
+    RevisionSet(DocumentState& document, std::vector<std::string> parts)
+        : m_document(&document), m_parts(std::move(parts))
+    {
+    }
+    DocumentState* m_document;
+    std::vector<std::string> m_parts; // package part names this scope covers
+};
+
+class TableRows
+{
+public:
+    // False takes the table out of text wrapping (it no longer floats).
+    void setWrapAroundText(bool wrap);
+
+private:
+    friend class WordTable;
+    TableRows(DocumentState& document, std::size_t tableId) : m_document(&document), m_tableId(tableId) {}
+    DocumentState* m_document;
+    std::size_t m_tableId;
+};
+
+class WordTable
+{
+public:
+    TableRows Rows();
+
+private:
+    friend class WordRange;
+    WordTable(DocumentState& document, std::size_t tableId) : m_document(&document), m_tableId(tableId) {}
+    DocumentState* m_document;
+    std::size_t m_tableId;
+};
+
+// A stretch of a story: a frame's paragraphs or a whole header or footer.
+class WordRange
+{
+public:
+    // Answers an information query; only wdWithInTable is known, others throw.
+    bool Information(int query) const;
+    // Table number index (from 1) enclosing the range; throws when there is none.
+    WordTable Tables(int index);
+    RevisionSet Revisions();
+
+private:
+    friend class WordFrame;
+    friend class WordHeaderFooter;
+    WordRange(DocumentState& document, std::string part, std::size_t itemId)
+        : m_document(&document), m_part(std::move(part)), m_itemId(itemId)
+    {
+    }
+    DocumentState* m_document;
+    std::string m_part;
+    std::size_t m_itemId; // engine-internal identity of what the range covers
+};
+
+class WordFrame
+{
+public:
+    WordRange Range();
+    // Removes the frame's positioning and keeps its text in place.
+    void Delete();
+
+private:
+    friend class FrameCollection;
+    WordFrame(DocumentState& document, std::size_t frameId) : m_document(&document), m_frameId(frameId) {}
+    DocumentState* m_document;
+    std::size_t m_frameId;
+};
+
+class FrameCollection
+{
+public:
+    int count() const;
+    // Frame index, counted from 1 in document order.
+    WordFrame operator()(int index);
+
+private:
+    friend class WordDocument;
+    explicit FrameCollection(DocumentState& document) : m_document(&document) {}
+    DocumentState* m_document;
+};
+
+class WordHeaderFooter
+{
+public:
+    WordRange Range();
+
+private:
+    friend class HeaderFooterCollection;
+    WordHeaderFooter(DocumentState& document, std::string part) : m_document(&document), m_part(std::move(part)) {}
+    DocumentState* m_document;
+    std::string m_part; // empty when the section has no such header or footer
+};
+
+class HeaderFooterCollection
+{
+public:
+    // 1 primary, 2 first page, 3 even pages.
+    WordHeaderFooter Item(int index);
+
+private:
+    friend class WordSection;
+    HeaderFooterCollection(DocumentState& document, std::size_t section, bool footers)
+        : m_document(&document), m_section(section), m_footers(footers)
+    {
+    }
+    DocumentState* m_document;
+    std::size_t m_section;
+    bool m_footers;
+};
+
+class WordSection
+{
+public:
+    HeaderFooterCollection Headers();
+    HeaderFooterCollection Footers();
+
+private:
+    friend class SectionCollection;
+    WordSection(DocumentState& document, std::size_t section) : m_document(&document), m_section(section) {}
+    DocumentState* m_document;
+    std::size_t m_section;
+};
+
+class SectionCollection
+{
+public:
+    int count() const;
+    // Section index, counted from 1.
+    WordSection Item(int index);
+
+private:
+    friend class WordDocument;
+    explicit SectionCollection(DocumentState& document) : m_document(&document) {}
+    DocumentState* m_document;
+};
+
+class WordDocument
+{
+public:
+    // File name without its folder.
+    std::string name() const;
+    int ProtectionType() const;
+    // Removes protection that has no password; throws when a password is set.
+    void Unprotect();
+    FrameCollection Frames();
+    RevisionSet Revisions();
+    SectionCollection Sections();
+    void setTrackRevisions(bool track);
+    bool TrackRevisions() const;
+    // Writes the document to path atomically; the source file is never written unless it is path.
+    void SaveAs(const std::string& path);
+
+private:
+    friend class ApplicationState;
+    explicit WordDocument(DocumentState& document) : m_document(&document) {}
+    DocumentState* m_document;
+};
+
+class DocumentCollection
+{
+public:
+    // Opens a .docx, .docm, .dotx or .dotm package for reading; throws Error for anything else.
+    WordDocument Open(const std::string& path);
+
+private:
+    friend class WordApplication;
+    explicit DocumentCollection(ApplicationState& application) : m_application(&application) {}
+    ApplicationState* m_application;
+};
+
+// One instance of the word processor, owned by the call that created it.
+class WordApplication
+{
+public:
+    WordApplication();
+    ~WordApplication();
+    WordApplication(const WordApplication&) = delete;
+    WordApplication& operator=(const WordApplication&) = delete;
+
+    // The application's name, as a running-application lookup would report it.
+    std::string name() const;
+    DocumentCollection Documents();
+    void setDisplayAlerts(bool display);
+    bool DisplayAlerts() const;
+    // The most recently opened document; throws when none is open.
+    WordDocument ActiveDocument();
+    // Ends the instance and releases every document it opened; later calls throw.
+    void Quit();
+
+private:
+    std::unique_ptr<ApplicationState> m_state;
+};
+
+// One process of the user's, as the process list shows it.
+struct ProcessInfo
+{
+    int pid = 0;
+    std::string executable;  // file name of the program, e.g. "soffice.bin" or "WINWORD.EXE"
+    std::string commandLine; // arguments joined by spaces
+};
+
+// Reads the current user's processes; replaced in tests.
+class ProcessList
+{
+public:
+    virtual ~ProcessList() = default;
+    virtual std::vector<ProcessInfo> currentUserProcesses() = 0;
+};
+
+// How the program reaches a word processor: the seam tests replace to make creation fail.
+class Automation
+{
+public:
+    virtual ~Automation() = default;
+    // Creates a new application of its own; throws Error when none can be created.
+    virtual std::unique_ptr<WordApplication> CreateApplication() = 0;
+    // The name of a word processor already running for the user ("Microsoft Word" for Word),
+    // or nothing when none runs.
+    virtual std::optional<std::string> RunningApplicationName() = 0;
+};
+
+// The real seam: applications from Corvanel's engine, running ones from the process list.
+class NativeAutomation : public Automation
+{
+public:
+    explicit NativeAutomation(std::shared_ptr<ProcessList> processes = nullptr);
+    std::unique_ptr<WordApplication> CreateApplication() override;
+    std::optional<std::string> RunningApplicationName() override;
+
+private:
+    std::shared_ptr<ProcessList> m_processes;
+};
+
+} // namespace engine
