@@ -1,0 +1,212 @@
+#include "cli/BatchCommand.h"
+
+#include "cli/DocumentCollection.h"
+#include "cli/DocumentLog.h"
+#include "common/PathHelpers.h"
+#include "revisions/Word1.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One document's outcome, kept until its turn in list order comes.
+struct DocumentResult
+{
+    std::vector<std::string> lines;
+    bool saved = false;
+    std::string outputPath;
+    std::string stagedPath; // where the document was actually written
+};
+
+std::string comparable(const std::string& path)
+{
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(path, error);
+    return error ? path : canonical.string();
+}
+
+class BatchCommand
+{
+public:
+    BatchCommand(const CliOptions& options, engine::Automation& automation, std::ostream& err, bool showProgress,
+                 std::vector<std::string> documents)
+        : m_options(options), m_automation(automation), m_err(err), m_showProgress(showProgress),
+          m_documents(std::move(documents))
+    {
+    }
+
+    int run()
+    {
+        const std::size_t count = m_documents.size();
+        const bool ordered =
+            m_options.jobs == 1 || count == 1 || OutputsFeedLaterInputs(m_documents, m_options.outputFolder);
+        if (ordered) {
+            for (std::size_t i = 0; i < count; ++i) {
+                showProgress(i);
+                finish(i, process(i));
+            }
+        } else {
+            runParallel();
+        }
+        clearProgress();
+        return m_failures == 0 ? kAllSaved : kSomeNotSaved;
+    }
+
+private:
+    // Every document is written to a name of its own in the output folder; finish() then moves it to
+    // its output path in list order, so a later document of the same name wins however work was scheduled.
+    std::string stagingPath(std::size_t i, const std::string& outputPath) const
+    {
+        const fs::path output(outputPath);
+        const std::string name =
+            ".corvanel-batch-" + std::to_string(::getpid()) + "-" + std::to_string(i + 1) + output.extension().string();
+        return (output.parent_path() / name).string();
+    }
+
+    DocumentResult process(std::size_t i) const
+    {
+        DocumentResult result;
+        DocumentLog log(m_documents[i]);
+        try {
+            const revisions::Word1Services services{m_automation, log, log, [this] { return m_options.outputFolder; },
+                                                    [&](const std::string& outputPath) {
+                                                        result.outputPath = outputPath;
+                                                        result.stagedPath = stagingPath(i, outputPath);
+                                                        return result.stagedPath;
+                                                    }};
+            result.saved =
+                revisions::ProcessDocument(m_options.mode, services, m_documents[i], m_options.turnOffTracking);
+        } catch (const std::exception& error) {
+            log.add(error.what());
+        }
+        result.lines = log.lines();
+        return result;
+    }
+
+    void runParallel()
+    {
+        const std::size_t count = m_documents.size();
+        std::vector<std::optional<DocumentResult>> results(count);
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < count; i = next++) {
+                DocumentResult result = process(i);
+                {
+                    const std::lock_guard lock(mutex);
+                    results[i] = std::move(result);
+                }
+                ready.notify_all();
+            }
+        };
+        std::vector<std::jthread> workers;
+        for (std::size_t k = 0; k < std::min<std::size_t>(m_options.jobs, count); ++k)
+            workers.emplace_back(work);
+        for (std::size_t i = 0; i < count; ++i) {
+            showProgress(i);
+            DocumentResult result;
+            {
+                std::unique_lock lock(mutex);
+                ready.wait(lock, [&] { return results[i].has_value(); });
+                result = std::move(*results[i]);
+                results[i].reset();
+            }
+            finish(i, std::move(result));
+        }
+    }
+
+    void finish(std::size_t i, DocumentResult result)
+    {
+        std::error_code error;
+        if (result.saved) {
+            fs::rename(result.stagedPath, result.outputPath, error);
+            if (error) {
+                result.lines.push_back(
+                    ReportLine(m_documents[i], "cannot save " + result.outputPath + ": " + error.message()));
+                result.saved = false;
+            }
+        }
+        if (!result.saved && !result.stagedPath.empty())
+            fs::remove(result.stagedPath, error);
+        if (!result.saved)
+            ++m_failures;
+        if (!result.lines.empty()) {
+            clearProgress();
+            for (const auto& line : result.lines)
+                m_err << line << '\n';
+            m_err.flush();
+        }
+    }
+
+    void showProgress(std::size_t i)
+    {
+        if (!m_showProgress)
+            return;
+        const std::size_t count = m_documents.size();
+        m_err << "\r\033[K[" << i + 1 << "/" << count << "] " << (i + 1) * 100 / count
+              << "% Processing: " << common::FileNameFromPath(m_documents[i]) << std::flush;
+        m_progressShown = true;
+    }
+
+    void clearProgress()
+    {
+        if (m_progressShown)
+            m_err << "\r\033[K" << std::flush;
+        m_progressShown = false;
+    }
+
+    const CliOptions& m_options;
+    engine::Automation& m_automation;
+    std::ostream& m_err;
+    const bool m_showProgress;
+    const std::vector<std::string> m_documents;
+    bool m_progressShown = false;
+    std::size_t m_failures = 0;
+};
+
+} // namespace
+
+bool OutputsFeedLaterInputs(const std::vector<std::string>& documents, const std::string& outputFolder)
+{
+    std::vector<std::string> inputs;
+    for (const auto& document : documents)
+        inputs.push_back(comparable(document));
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        const std::string output = comparable(common::JoinPath(outputFolder, common::FileNameFromPath(documents[i])));
+        if (std::find(inputs.begin() + static_cast<std::ptrdiff_t>(i) + 1, inputs.end(), output) != inputs.end())
+            return true;
+    }
+    return false;
+}
+
+int RunBatchCommand(const CliOptions& options, engine::Automation& automation, std::ostream& err, bool showProgress)
+{
+    DocumentLog walkLog("");
+    const std::vector<std::string> documents =
+        CollectDocuments(options.paths, options.extension, doclist::WalkServices{walkLog, nullptr});
+    for (const auto& line : walkLog.lines())
+        err << line << '\n';
+    if (documents.empty()) {
+        err << "corvanel-batch: no documents to process in the paths given\n";
+        return kBadUsage;
+    }
+    if (!common::FolderExists(options.outputFolder)) {
+        err << "corvanel-batch: output folder does not exist: " << options.outputFolder << '\n';
+        return kBadUsage;
+    }
+    return BatchCommand(options, automation, err, showProgress, documents).run();
+}
+
+} // namespace cli

@@ -1,0 +1,115 @@
+#include "cli/CliOptions.h"
+
+#include <charconv>
+
+namespace cli {
+
+namespace {
+
+constexpr unsigned kMaxJobs = 256;
+
+std::optional<unsigned> parseJobs(const std::string& text)
+{
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxJobs)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string UsageText()
+{
+    return "Usage: corvanel-batch accept|reject [OPTIONS] --output DIR PATH...\n"
+           "\n"
+           "Accepts or rejects every tracked change of Word documents (.docx, .docm, .dotx, .dotm)\n"
+           "and saves the clean copies under their own names in DIR.\n"
+           "A PATH that is a folder contributes the documents of the folder and all its sub-folders.\n"
+           "\n"
+           "Options:\n"
+           "  --output DIR           folder the processed documents are saved in (required, must exist)\n"
+           "  --turn-off-tracking    switch change tracking off in every saved document\n"
+           "  --ext EXT              take the files of folders whose extension is EXT (\"*\" for every file);\n"
+           "                         without it every .docx, .docm, .dotx, .dotm and .doc file is taken\n"
+           "  --jobs N               documents processed at the same time (default: number of cores)\n"
+           "  --help                 show this text and exit\n"
+           "  --version              show the version and exit\n"
+           "\n"
+           "Exit status: 0 when every document was saved, 1 when one or more were not,\n"
+           "2 when the command line cannot be used (bad arguments, no documents, no output folder).\n";
+}
+
+std::variant<CliOptions, InfoRequest, UsageError> ParseCommandLine(const std::vector<std::string>& args,
+                                                                   unsigned defaultJobs)
+{
+    CliOptions options;
+    options.jobs = defaultJobs < 1 ? 1 : defaultJobs;
+    std::optional<revisions::Mode> mode;
+    bool outputGiven = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        const bool isOption = !optionsEnded && arg.size() > 1 && arg.front() == '-';
+        if (!isOption) {
+            if (!mode && (arg == "accept" || arg == "reject"))
+                mode = arg == "accept" ? revisions::Mode::Accept : revisions::Mode::Reject;
+            else if (!mode)
+                return UsageError{"the first argument must be accept or reject, not '" + arg + "'"};
+            else
+                options.paths.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h")
+            return InfoRequest::Help;
+        if (arg == "--version")
+            return InfoRequest::Version;
+        if (arg == "--turn-off-tracking") {
+            options.turnOffTracking = true;
+            continue;
+        }
+        // Options with a value: "--name value" or "--name=value".
+        std::optional<std::string> value;
+        if (const auto equals = arg.find('='); equals != std::string::npos) {
+            value = arg.substr(equals + 1);
+            arg.resize(equals);
+        }
+        if (arg != "--output" && arg != "--ext" && arg != "--jobs")
+            return UsageError{"unknown option '" + arg + "'"};
+        if (!value) {
+            if (i + 1 >= args.size())
+                return UsageError{"option '" + arg + "' needs a value"};
+            value = args[++i];
+        }
+        if (arg == "--output") {
+            if (value->empty())
+                return UsageError{"--output needs a folder"};
+            options.outputFolder = *value;
+            outputGiven = true;
+        } else if (arg == "--ext") {
+            if (value->empty())
+                return UsageError{"--ext needs an extension"};
+            options.extension = *value;
+        } else {
+            const auto jobs = parseJobs(*value);
+            if (!jobs)
+                return UsageError{"--jobs needs a whole number from 1 to " + std::to_string(kMaxJobs) + ", not '" +
+                                  *value + "'"};
+            options.jobs = *jobs;
+        }
+    }
+    if (!mode)
+        return UsageError{"tell whether to accept or reject the changes"};
+    if (!outputGiven)
+        return UsageError{"--output DIR is required"};
+    if (options.paths.empty())
+        return UsageError{"name at least one document or folder"};
+    options.mode = *mode;
+    return options;
+}
+
+} // namespace cli

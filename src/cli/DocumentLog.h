@@ -1,0 +1,39 @@
+// Everything one document's processing tells the user, kept as one line per message for stderr.
+#pragma once
+
+#include "app/FailureTrap.h"
+#include "app/Prompts.h"
+
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// One stderr line about subject (a document's path) saying text, line breaks flattened.
+std::string ReportLine(const std::string& subject, const std::string& text);
+
+// Collects failure reports and messages about one subject; each instance serves one thread at a time.
+class DocumentLog : public app::ErrorReporter, public app::Prompts
+{
+public:
+    explicit DocumentLog(std::string subject) : m_subject(std::move(subject)) {}
+
+    using app::Prompts::message;
+    void report(const app::FailureReport& report) override;
+    void message(const std::string& text, const std::string& title, app::MessageIcon icon) override;
+    // Nobody can answer on the command line: questions are logged and answered No.
+    bool askYesNo(const std::string& text, const std::string& title, bool yesIsDefault) override;
+    std::string inputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
+    std::vector<std::string> openFiles(const std::string&, const std::string&) override { return {}; }
+    std::string browseForFolder(const std::string&, const std::string&) override { return {}; }
+
+    // The lines logged, in order.
+    const std::vector<std::string>& lines() const { return m_lines; }
+    void add(const std::string& text) { m_lines.push_back(ReportLine(m_subject, text)); }
+
+private:
+    std::string m_subject;
+    std::vector<std::string> m_lines;
+};
+
+} // namespace cli
