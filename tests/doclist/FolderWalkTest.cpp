@@ -1,0 +1,147 @@
+// The breadth-first folder walk and the tests on file and folder names it rests on.
+#include "doclist/folders/FolderWalk.h"
+
+#include "ListHarness.h"
+#include "doclist/folders/FileTests.h"
+#include "support/RecordingReporter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Folders = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+// Walks root with recursion and returns the folder list relative to root ("" for root itself).
+Folders walkRelative(const fs::path& root, int* yields = nullptr)
+{
+    testsupport::RecordingReporter reporter;
+    int count = 0;
+    const std::string start = root.string() + "/";
+    Folders folders{start};
+    doclist::GetSubDirectories2016(folders, true, {reporter, [&] { ++count; }});
+    EXPECT_TRUE(reporter.reports.empty());
+    if (yields)
+        *yields = count;
+    for (auto& folder : folders)
+        folder = folder.substr(start.size());
+    return folders;
+}
+
+TEST(FolderWalk, ListsFoldersBreadthFirstAndYields)
+{
+    testsupport::TempDir temp;
+    doclisttest::makeFolders(temp.path(), {"C/C1", "B/B2", "B/B1/X"});
+    int yields = 0;
+    EXPECT_EQ(walkRelative(temp.path(), &yields), (Folders{"", "B/", "C/", "B/B1/", "B/B2/", "C/C1/", "B/B1/X/"}));
+    EXPECT_GE(yields, 7);
+}
+
+TEST(FolderWalk, FolderWithoutSubFoldersKeepsOnlyItself)
+{
+    testsupport::TempDir temp;
+    doclisttest::makeFiles(temp.path(), {"a.docx"});
+    EXPECT_EQ(walkRelative(temp.path()), (Folders{""}));
+}
+
+TEST(FolderWalk, LeavesOutTrashAndLostFoundButWalksOtherHiddenFolders)
+{
+    testsupport::TempDir temp;
+    const auto userData = temp.path() / "data";
+    ::setenv("XDG_DATA_HOME", userData.c_str(), 1);
+    doclisttest::makeFolders(temp.path(), {".Trash/in", ".Trash-1000/in", "lost+found/in", "data/Trash/files",
+                                           ".hidden/deep", ".Trash-old/in"});
+    const Folders walked = walkRelative(temp.path());
+    EXPECT_EQ(walked, (Folders{"", ".Trash-old/", ".hidden/", "data/", ".Trash-old/in/", ".hidden/deep/"}));
+}
+
+TEST(FolderWalk, LeavesOutUnsafeNamesWithTheirSubtrees)
+{
+    testsupport::TempDir temp;
+    doclisttest::makeFolders(temp.path(), {"ok/inner", "Über/a", "Документы", "bad\x01name/below", "dash\xc2\x96/x",
+                                           "what?/x", "broken\xff/x"});
+    EXPECT_EQ(walkRelative(temp.path()), (Folders{"", "ok/", "Über/", "Документы/", "ok/inner/", "Über/a/"}));
+}
+
+TEST(FolderWalk, DropsUnreadableFoldersSilently)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder, so none can be made unreadable";
+    testsupport::TempDir temp;
+    doclisttest::makeFolders(temp.path(), {"open/sub", "closed/sub"});
+    fs::permissions(temp.path() / "closed", fs::perms::none);
+    EXPECT_EQ(walkRelative(temp.path()), (Folders{"", "open/", "open/sub/"}));
+    fs::permissions(temp.path(), fs::perms::none);
+    EXPECT_TRUE(walkRelative(temp.path()).empty());
+    fs::permissions(temp.path(), fs::perms::owner_all);
+}
+
+TEST(FolderWalk, LinksBackUpTheTreeAreWalkedOnce)
+{
+    testsupport::TempDir temp;
+    doclisttest::makeFolders(temp.path(), {"a/b"});
+    fs::create_directory_symlink(temp.path(), temp.path() / "a/b/up");
+    fs::create_directory_symlink(temp.path() / "a", temp.path() / "a/b/again");
+    fs::create_directory_symlink(temp.path() / "elsewhere-missing", temp.path() / "dangling");
+    EXPECT_EQ(walkRelative(temp.path()), (Folders{"", "a/", "a/b/"}));
+}
+
+TEST(FolderWalk, MissingGivenFolderStaysAndAddsNothing)
+{
+    testsupport::RecordingReporter reporter;
+    Folders folders{"/nonexistent-corvanel-folder/"};
+    doclist::GetSubDirectories2016(folders, true, {reporter, {}});
+    EXPECT_EQ(folders, (Folders{"/nonexistent-corvanel-folder/"}));
+}
+
+TEST(FileTests, HasUnsafeCharacter)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        bool unsafe;
+    };
+    const Case cases[] = {
+        {"plain", "Letters 2021", false},
+        {"empty", "", false},
+        {"accented", "r\xc3\xa9sum\xc3\xa9", false},
+        {"cyrillic", "Документы", false},
+        {"question mark", "what?", true},
+        {"control character", "a\tb", true},
+        {"delete", "a\x7f", true},
+        {"C1 control U+0096", "a\xc2\x96", true},
+        {"U+00A0 passes", "a\xc2\xa0", false},
+        {"invalid UTF-8", "a\xff", true},
+        {"overlong slash", "\xc0\xaf", true},
+        {"truncated sequence", "\xe2\x80", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(doclist::HasUnsafeCharacter(c.text), c.unsafe);
+    }
+}
+
+TEST(FileTests, IsOpenableFile)
+{
+    testsupport::TempDir temp;
+    doclisttest::makeFiles(temp.path(), {"doc.docx"});
+    ::mkfifo(temp.file("pipe").c_str(), 0600);
+    EXPECT_TRUE(doclist::IsOpenableFile(temp.file("doc.docx")));
+    EXPECT_FALSE(doclist::IsOpenableFile(temp.path().string()));
+    EXPECT_FALSE(doclist::IsOpenableFile(temp.file("missing.docx")));
+    EXPECT_FALSE(doclist::IsOpenableFile(temp.file("pipe")));
+    EXPECT_FALSE(doclist::IsOpenableFile(""));
+    if (::geteuid() != 0) {
+        fs::permissions(temp.file("doc.docx"), fs::perms::none);
+        EXPECT_FALSE(doclist::IsOpenableFile(temp.file("doc.docx")));
+    }
+}
+
+} // namespace
