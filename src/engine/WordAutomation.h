@@ -1,5 +1,5 @@
 // The word-processor object model the program drives, served by Corvanel's own document engine.
-// Objects are small handles into the application that created them; they stay valid until Quit.
+// Objects are small handles into the application that created them; after Quit every call on them throws.
 #pragma once
 
 #include <memory>
@@ -40,11 +40,11 @@ public:
 private:
     friend class WordDocument;
     friend class WordRange;
-    RevisionSet(DocumentState& document, std::vector<std::string> parts)
-        : m_document(&document), m_parts(std::move(parts))
+    RevisionSet(std::shared_ptr<DocumentState> document, std::vector<std::string> parts)
+        : m_document(std::move(document)), m_parts(std::move(parts))
     {
     }
-    DocumentState* m_document;
+    std::shared_ptr<DocumentState> m_document;
     std::vector<std::string> m_parts; // package part names this scope covers
 };
 
@@ -56,8 +56,11 @@ public:
 
 private:
     friend class WordTable;
-    TableRows(DocumentState& document, std::size_t tableId) : m_document(&document), m_tableId(tableId) {}
-    DocumentState* m_document;
+    TableRows(std::shared_ptr<DocumentState> document, std::size_t tableId)
+        : m_document(std::move(document)), m_tableId(tableId)
+    {
+    }
+    std::shared_ptr<DocumentState> m_document;
     std::size_t m_tableId;
 };
 
@@ -68,8 +71,11 @@ public:
 
 private:
     friend class WordRange;
-    WordTable(DocumentState& document, std::size_t tableId) : m_document(&document), m_tableId(tableId) {}
-    DocumentState* m_document;
+    WordTable(std::shared_ptr<DocumentState> document, std::size_t tableId)
+        : m_document(std::move(document)), m_tableId(tableId)
+    {
+    }
+    std::shared_ptr<DocumentState> m_document;
     std::size_t m_tableId;
 };
 
@@ -86,11 +92,11 @@ public:
 private:
     friend class WordFrame;
     friend class WordHeaderFooter;
-    WordRange(DocumentState& document, std::string part, std::size_t itemId)
-        : m_document(&document), m_part(std::move(part)), m_itemId(itemId)
+    WordRange(std::shared_ptr<DocumentState> document, std::string part, std::size_t itemId)
+        : m_document(std::move(document)), m_part(std::move(part)), m_itemId(itemId)
     {
     }
-    DocumentState* m_document;
+    std::shared_ptr<DocumentState> m_document;
     std::string m_part;
     std::size_t m_itemId; // engine-internal identity of what the range covers
 };
@@ -104,8 +110,11 @@ public:
 
 private:
     friend class FrameCollection;
-    WordFrame(DocumentState& document, std::size_t frameId) : m_document(&document), m_frameId(frameId) {}
-    DocumentState* m_document;
+    WordFrame(std::shared_ptr<DocumentState> document, std::size_t frameId)
+        : m_document(std::move(document)), m_frameId(frameId)
+    {
+    }
+    std::shared_ptr<DocumentState> m_document;
     std::size_t m_frameId;
 };
 
@@ -118,8 +127,8 @@ public:
 
 private:
     friend class WordDocument;
-    explicit FrameCollection(DocumentState& document) : m_document(&document) {}
-    DocumentState* m_document;
+    explicit FrameCollection(std::shared_ptr<DocumentState> document) : m_document(std::move(document)) {}
+    std::shared_ptr<DocumentState> m_document;
 };
 
 class WordHeaderFooter
@@ -129,8 +138,11 @@ public:
 
 private:
     friend class HeaderFooterCollection;
-    WordHeaderFooter(DocumentState& document, std::string part) : m_document(&document), m_part(std::move(part)) {}
-    DocumentState* m_document;
+    WordHeaderFooter(std::shared_ptr<DocumentState> document, std::string part)
+        : m_document(std::move(document)), m_part(std::move(part))
+    {
+    }
+    std::shared_ptr<DocumentState> m_document;
     std::string m_part; // empty when the section has no such header or footer
 };
 
@@ -142,11 +154,11 @@ public:
 
 private:
     friend class WordSection;
-    HeaderFooterCollection(DocumentState& document, std::size_t section, bool footers)
-        : m_document(&document), m_section(section), m_footers(footers)
+    HeaderFooterCollection(std::shared_ptr<DocumentState> document, std::size_t section, bool footers)
+        : m_document(std::move(document)), m_section(section), m_footers(footers)
     {
     }
-    DocumentState* m_document;
+    std::shared_ptr<DocumentState> m_document;
     std::size_t m_section;
     bool m_footers;
 };
@@ -159,8 +171,11 @@ public:
 
 private:
     friend class SectionCollection;
-    WordSection(DocumentState& document, std::size_t section) : m_document(&document), m_section(section) {}
-    DocumentState* m_document;
+    WordSection(std::shared_ptr<DocumentState> document, std::size_t section)
+        : m_document(std::move(document)), m_section(section)
+    {
+    }
+    std::shared_ptr<DocumentState> m_document;
     std::size_t m_section;
 };
 
@@ -173,8 +188,8 @@ public:
 
 private:
     friend class WordDocument;
-    explicit SectionCollection(DocumentState& document) : m_document(&document) {}
-    DocumentState* m_document;
+    explicit SectionCollection(std::shared_ptr<DocumentState> document) : m_document(std::move(document)) {}
+    std::shared_ptr<DocumentState> m_document;
 };
 
 class WordDocument
@@ -195,8 +210,8 @@ public:
 
 private:
     friend class ApplicationState;
-    explicit WordDocument(DocumentState& document) : m_document(&document) {}
-    DocumentState* m_document;
+    explicit WordDocument(std::shared_ptr<DocumentState> document) : m_document(std::move(document)) {}
+    std::shared_ptr<DocumentState> m_document;
 };
 
 class DocumentCollection
@@ -207,8 +222,10 @@ public:
 
 private:
     friend class WordApplication;
-    explicit DocumentCollection(ApplicationState& application) : m_application(&application) {}
-    ApplicationState* m_application;
+    explicit DocumentCollection(std::shared_ptr<ApplicationState> application) : m_application(std::move(application))
+    {
+    }
+    std::shared_ptr<ApplicationState> m_application;
 };
 
 // One instance of the word processor, owned by the call that created it.
@@ -231,7 +248,7 @@ public:
     void Quit();
 
 private:
-    std::unique_ptr<ApplicationState> m_state;
+    std::shared_ptr<ApplicationState> m_state;
 };
 
 // One process of the user's, as the process list shows it.

@@ -16,12 +16,18 @@ public:
 
     // Opens path and keeps it open until the application quits.
     WordDocument open(const std::string& path);
+    // The most recently opened document.
     WordDocument active();
+    // Closes every document; later calls throw.
+    void quit();
+    // Throws when the application has quit.
+    void require() const;
 
     bool displayAlerts = true;
 
 private:
-    std::vector<std::unique_ptr<DocumentState>> m_documents;
+    std::vector<std::shared_ptr<DocumentState>> m_documents;
+    bool m_ended = false;
 };
 
 } // namespace engine

@@ -1,0 +1,239 @@
+// One open document inside the engine: its package, parsed parts and what changed.
+#include "engine/automation/DocumentState.h"
+
+#include "engine/WordAutomation.h"
+#include "engine/ooxml/ContentTypes.h"
+#include "engine/ooxml/Namespaces.h"
+#include "engine/ooxml/RevisionCatalogue.h"
+#include "engine/ooxml/Sections.h"
+#include "engine/ooxml/XmlPart.h"
+#include "engine/package/AtomicFile.h"
+#include "engine/package/FormatDetection.h"
+#include "engine/package/PackageLimits.h"
+#include "engine/package/PackageWriter.h"
+#include "engine/passes/RevisionPasses.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace engine {
+
+namespace {
+
+using package::Quoted;
+
+constexpr const char* kContentTypesPart = "[Content_Types].xml";
+
+std::size_t childElementCount(pugi::xml_node node)
+{
+    std::size_t count = 0;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        count += child.type() == pugi::node_element ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+DocumentState::DocumentState(const std::string& path) : m_path(path)
+{
+    const std::string file = Quoted(path);
+    package::RequireZipPackage(path);
+    m_package = std::make_unique<package::PackageReader>(path);
+
+    if (!m_package->find(kContentTypesPart))
+        throw Error(file + " is not a Word document package: it has no [Content_Types].xml.");
+    load(kContentTypesPart);
+    const std::string packageRelationships = ooxml::RelationshipsPartOf("");
+    if (!m_package->find(packageRelationships))
+        throw Error(file + " is not a Word document package: it has no package relationships (/_rels/.rels).");
+    load(packageRelationships);
+    const auto relationships =
+        ooxml::ReadRelationships(root(packageRelationships), "", file + ", part /" + packageRelationships);
+    const ooxml::Relationship* main = ooxml::FindByType(relationships, ooxml::kOfficeDocument);
+    if (main == nullptr)
+        throw Error(file + " is not a Word document package: its relationships name no main document part.");
+    const std::string mainPart = entryFor(main->target);
+    if (mainPart.empty())
+        throw Error(file + " is damaged: its main document part /" + main->target + " is missing.");
+    const std::string contentType = ooxml::ContentTypeOf(root(kContentTypesPart), mainPart);
+    if (!ooxml::IsWordMainContentType(contentType))
+        throw Error(file + " is not a Word document: its main part has the content type \"" + contentType + "\".");
+
+    const std::string mainRelationshipsPart = ooxml::RelationshipsPartOf(mainPart);
+    if (m_package->find(mainRelationshipsPart)) {
+        load(mainRelationshipsPart);
+        m_mainRelationships =
+            ooxml::ReadRelationships(root(mainRelationshipsPart), mainPart, file + ", part /" + mainRelationshipsPart);
+    }
+    for (auto& relationship : m_mainRelationships) {
+        if (relationship.external)
+            continue;
+        const std::string entry = entryFor(relationship.target);
+        if (!entry.empty())
+            relationship.target = entry;
+    }
+    m_stories = ooxml::ListStories(mainPart, m_mainRelationships);
+    for (const auto& part : m_stories.all()) {
+        if (entryFor(part).empty())
+            throw Error(file + " is damaged: its relationships point to the part /" + part + ", which is missing.");
+        load(part);
+    }
+
+    const pugi::xml_node document = root(mainPart);
+    m_names = ooxml::Prefixes(document);
+    if (!document.child(m_names.w("body").c_str()))
+        throw Error(file + " is damaged: its main part /" + mainPart + " has no document body.");
+    for (const auto& id : ooxml::AllReferenceIds(sections(), m_names)) {
+        const ooxml::Relationship* target = ooxml::FindById(m_mainRelationships, id);
+        if (target == nullptr || target->external ||
+            !(ooxml::IsType(*target, ooxml::kHeader) || ooxml::IsType(*target, ooxml::kFooter)))
+            throw Error(file + " is damaged: a section refers to the header or footer \"" + id +
+                        "\", which its relationships do not name.");
+    }
+}
+
+DocumentState::~DocumentState() = default;
+
+void DocumentState::close()
+{
+    m_handles.clear();
+    m_parts.clear();
+    m_package.reset();
+}
+
+void DocumentState::require() const
+{
+    if (!m_package)
+        throw Error("The document " + Quoted(m_path) + " was closed when its application quit.");
+}
+
+std::string DocumentState::entryFor(const std::string& part) const
+{
+    if (m_package->find(part))
+        return part;
+    // Part names are case-insensitive; zip entry names are not.
+    for (const auto& entry : m_package->entries())
+        if (ooxml::EqualNoCase(entry, part))
+            return entry;
+    return {};
+}
+
+void DocumentState::load(const std::string& part)
+{
+    if (m_parts.count(part) == 0)
+        m_parts[part] = ooxml::ParsePart(m_package->read(part, package::kMaxXmlPartSize), m_path, part);
+}
+
+pugi::xml_node DocumentState::root(const std::string& part)
+{
+    require();
+    const auto found = m_parts.find(part);
+    if (found == m_parts.end())
+        throw Error(Quoted(m_path) + ": the part /" + part + " is not loaded.");
+    return found->second->document_element();
+}
+
+const ooxml::StoryList& DocumentState::stories()
+{
+    require();
+    return m_stories;
+}
+
+void DocumentState::markChanged(const std::string& part)
+{
+    m_changed.insert(part);
+}
+
+std::vector<pugi::xml_node> DocumentState::sections()
+{
+    return ooxml::SectionProperties(root(m_stories.main), m_names);
+}
+
+std::string DocumentState::headerFooterPart(std::size_t section, bool footer, int kind)
+{
+    const std::string id = ooxml::ReferenceId(sections(), section, footer, kind, m_names);
+    const ooxml::Relationship* relationship = id.empty() ? nullptr : ooxml::FindById(m_mainRelationships, id);
+    if (relationship == nullptr || m_parts.count(relationship->target) == 0)
+        return {};
+    return relationship->target;
+}
+
+std::vector<std::string> DocumentState::documentRevisionParts()
+{
+    require();
+    std::vector<std::string> parts{m_stories.main};
+    for (const auto& part :
+         {m_stories.footnotes, m_stories.endnotes, m_stories.comments, m_stories.styles, m_stories.numbering})
+        if (!part.empty())
+            parts.push_back(part);
+    // Header and footer parts no section refers to are cleaned here, so no tracked change survives anywhere.
+    const auto referenced = ooxml::AllReferenceIds(sections(), m_names);
+    for (const auto& relationship : m_mainRelationships) {
+        const bool isHeaderOrFooter =
+            ooxml::IsType(relationship, ooxml::kHeader) || ooxml::IsType(relationship, ooxml::kFooter);
+        if (!relationship.external && isHeaderOrFooter &&
+            std::find(referenced.begin(), referenced.end(), relationship.id) == referenced.end() &&
+            std::find(parts.begin(), parts.end(), relationship.target) == parts.end())
+            parts.push_back(relationship.target);
+    }
+    return parts;
+}
+
+void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool accept)
+{
+    require();
+    const auto action = accept ? passes::Action::Accept : passes::Action::Reject;
+    bool changed = false;
+    for (const auto& part : parts) {
+        const pugi::xml_node partRoot = root(part);
+        if (ooxml::CountRevisionElements(partRoot) == 0)
+            continue;
+        ++m_generation;
+        passes::ApplyRevisions(partRoot, action);
+        markChanged(part);
+        changed = true;
+    }
+    if (!changed || std::find(parts.begin(), parts.end(), m_stories.main) == parts.end())
+        return;
+
+    std::vector<pugi::xml_node> storyRoots;
+    for (const auto& part : m_stories.referenceStories())
+        storyRoots.push_back(root(part));
+    auto rootOf = [&](const std::string& part) { return part.empty() ? pugi::xml_node() : root(part); };
+    const std::vector<std::string> noteParts{m_stories.footnotes, m_stories.endnotes, m_stories.comments};
+    std::vector<std::size_t> before;
+    for (const auto& part : noteParts)
+        before.push_back(childElementCount(rootOf(part)));
+    passes::RemoveOrphanedNotesAndComments(storyRoots, rootOf(m_stories.footnotes), rootOf(m_stories.endnotes),
+                                           rootOf(m_stories.comments));
+    for (std::size_t i = 0; i < noteParts.size(); ++i)
+        if (!noteParts[i].empty() && childElementCount(rootOf(noteParts[i])) != before[i])
+            markChanged(noteParts[i]);
+}
+
+std::size_t DocumentState::remember(pugi::xml_node node)
+{
+    m_handles.emplace_back(node, m_generation);
+    return m_handles.size() - 1;
+}
+
+pugi::xml_node DocumentState::recall(std::size_t handle, const char* what)
+{
+    require();
+    if (handle >= m_handles.size() || m_handles[handle].second != m_generation)
+        throw Error(std::string("The ") + what + " no longer exists in " + Quoted(m_path) +
+                    ": the document changed since it was looked up.");
+    return m_handles[handle].first;
+}
+
+void DocumentState::save(const std::string& target)
+{
+    require();
+    std::map<std::string, std::string> replaced;
+    for (const auto& part : m_changed)
+        replaced[part] = ooxml::SerializePart(*m_parts.at(part));
+    package::ReplaceAtomically(target,
+                               [&](const std::string& temp) { package::WritePackage(*m_package, replaced, temp); });
+}
+
+} // namespace engine

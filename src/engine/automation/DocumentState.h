@@ -1,0 +1,69 @@
+// One open document inside the engine: its package, parsed parts and what changed.
+#pragma once
+
+#include "engine/WordAutomation.h"
+#include "engine/ooxml/Namespaces.h"
+#include "engine/ooxml/Relationships.h"
+#include "engine/ooxml/StoryList.h"
+#include "engine/package/PackageReader.h"
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class DocumentState
+{
+public:
+    // Opens and checks the package at path; throws engine::Error describing what is wrong.
+    explicit DocumentState(const std::string& path);
+    ~DocumentState();
+
+    // Releases the package; every later call throws.
+    void close();
+
+    const std::string& path() const { return m_path; }
+    // The root element of a loaded part.
+    pugi::xml_node root(const std::string& part);
+    const ooxml::Prefixes& names() const { return m_names; }
+    const ooxml::StoryList& stories();
+    void markChanged(const std::string& part);
+
+    // Section properties in body order (a null node for a body without any).
+    std::vector<pugi::xml_node> sections();
+    // The part of header/footer kind (1-3) of section index (from 0), "" when none.
+    std::string headerFooterPart(std::size_t section, bool footer, int kind);
+    // Parts the document-level revisions call covers.
+    std::vector<std::string> documentRevisionParts();
+    // Accepts or rejects every revision in parts; tidies notes and comments when the main text is among them.
+    void applyRevisions(const std::vector<std::string>& parts, bool accept);
+
+    // Handles for nodes given out to the object model; they lapse when revisions reshape the tree.
+    std::size_t remember(pugi::xml_node node);
+    pugi::xml_node recall(std::size_t handle, const char* what);
+
+    void save(const std::string& target);
+
+private:
+    void require() const;
+    void load(const std::string& part);
+    std::string entryFor(const std::string& part) const;
+
+    std::string m_path;
+    std::unique_ptr<package::PackageReader> m_package;
+    std::map<std::string, std::unique_ptr<pugi::xml_document>> m_parts;
+    std::set<std::string> m_changed;
+    ooxml::StoryList m_stories;
+    std::vector<ooxml::Relationship> m_mainRelationships;
+    ooxml::Prefixes m_names{pugi::xml_node()};
+    std::vector<std::pair<pugi::xml_node, std::size_t>> m_handles;
+    std::size_t m_generation = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,80 @@
+// The document handle: protection, frames, revisions, sections, tracking and saving.
+#include "engine/automation/DocumentState.h"
+#include "engine/package/FormatDetection.h"
+#include "engine/protection/Protection.h"
+
+#include <filesystem>
+
+namespace engine {
+
+std::string WordDocument::name() const
+{
+    m_document->stories();
+    return std::filesystem::path(m_document->path()).filename().string();
+}
+
+namespace {
+
+pugi::xml_node settingsRoot(DocumentState& document)
+{
+    const std::string& part = document.stories().settings;
+    return part.empty() ? pugi::xml_node() : document.root(part);
+}
+
+} // namespace
+
+int WordDocument::ProtectionType() const
+{
+    return protection::ProtectionTypeOf(settingsRoot(*m_document), m_document->names());
+}
+
+void WordDocument::Unprotect()
+{
+    const pugi::xml_node settings = settingsRoot(*m_document);
+    if (protection::HasPassword(settings, m_document->names()))
+        throw Error(package::Quoted(m_document->path()) +
+                    " is protected with a password; its protection cannot be removed without it.");
+    if (protection::LiftProtection(settings, m_document->names()))
+        m_document->markChanged(m_document->stories().settings);
+}
+
+FrameCollection WordDocument::Frames()
+{
+    m_document->stories();
+    return FrameCollection(m_document);
+}
+
+RevisionSet WordDocument::Revisions()
+{
+    return RevisionSet(m_document, m_document->documentRevisionParts());
+}
+
+SectionCollection WordDocument::Sections()
+{
+    m_document->stories();
+    return SectionCollection(m_document);
+}
+
+void WordDocument::setTrackRevisions(bool track)
+{
+    const pugi::xml_node settings = settingsRoot(*m_document);
+    if (track) {
+        if (!protection::TrackingOn(settings, m_document->names()))
+            throw Error("Switching revision tracking on is not supported by the document engine.");
+        return;
+    }
+    if (protection::TurnTrackingOff(settings, m_document->names()))
+        m_document->markChanged(m_document->stories().settings);
+}
+
+bool WordDocument::TrackRevisions() const
+{
+    return protection::TrackingOn(settingsRoot(*m_document), m_document->names());
+}
+
+void WordDocument::SaveAs(const std::string& path)
+{
+    m_document->save(path);
+}
+
+} // namespace engine

@@ -1,0 +1,39 @@
+// Element names by namespace, whatever prefix a producer chose.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace engine::ooxml {
+
+inline constexpr std::string_view kWordNamespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+inline constexpr std::string_view kWordStrictNamespace = "http://purl.oclc.org/ooxml/wordprocessingml/main";
+inline constexpr std::string_view kRelationshipsNamespace =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+inline constexpr std::string_view kRelationshipsStrictNamespace =
+    "http://purl.oclc.org/ooxml/officeDocument/relationships";
+
+// The local part of a qualified name: "w:p" -> "p".
+std::string_view LocalName(std::string_view qualifiedName);
+
+// Compares ASCII text without regard to case, as part names are compared.
+bool EqualNoCase(std::string_view a, std::string_view b);
+
+// The qualified names of one part: prefixes as declared on its root element.
+class Prefixes
+{
+public:
+    explicit Prefixes(pugi::xml_node root);
+    // "w:" + local, with the prefix the part uses for WordprocessingML.
+    std::string w(std::string_view local) const { return m_w + std::string(local); }
+    // "r:" + local for the relationships namespace.
+    std::string r(std::string_view local) const { return m_r + std::string(local); }
+
+private:
+    std::string m_w = "w:";
+    std::string m_r = "r:";
+};
+
+} // namespace engine::ooxml

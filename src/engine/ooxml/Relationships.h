@@ -1,0 +1,51 @@
+// The relationships of a package or of one part, with targets resolved to part names.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::ooxml {
+
+struct Relationship
+{
+    std::string id;
+    std::string type;
+    std::string target; // part name without leading slash, or the raw target when external
+    bool external = false;
+};
+
+// Relationship type suffixes under the officeDocument relationships base (Transitional or Strict).
+inline constexpr std::string_view kOfficeDocument = "officeDocument";
+inline constexpr std::string_view kHeader = "header";
+inline constexpr std::string_view kFooter = "footer";
+inline constexpr std::string_view kFootnotes = "footnotes";
+inline constexpr std::string_view kEndnotes = "endnotes";
+inline constexpr std::string_view kComments = "comments";
+inline constexpr std::string_view kSettings = "settings";
+inline constexpr std::string_view kStyles = "styles";
+inline constexpr std::string_view kNumbering = "numbering";
+
+// True when type is the officeDocument relationship type with this suffix, in either flavour.
+bool IsType(const Relationship& relationship, std::string_view suffix);
+
+// The rels part of a part: "word/document.xml" -> "word/_rels/document.xml.rels", "" -> "_rels/.rels".
+std::string RelationshipsPartOf(const std::string& part);
+
+// Resolves target against the folder of source part ("" for the package).
+std::string ResolveTarget(const std::string& sourcePart, std::string_view target);
+
+// Reads the Relationship elements of a parsed rels part; throws engine::Error (naming where) when one
+// lacks its Id or Target.
+std::vector<Relationship> ReadRelationships(pugi::xml_node root, const std::string& sourcePart,
+                                            const std::string& where);
+
+// The relationship with this id.
+const Relationship* FindById(const std::vector<Relationship>& relationships, std::string_view id);
+// The first internal relationship of this type.
+const Relationship* FindByType(const std::vector<Relationship>& relationships, std::string_view suffix);
+
+} // namespace engine::ooxml

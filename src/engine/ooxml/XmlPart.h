@@ -1,0 +1,18 @@
+// Parsing a package part into a tree that serializes back to what was read.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <string>
+
+namespace engine::ooxml {
+
+// Parses the XML of one part, keeping declaration, whitespace text, comments and processing
+// instructions; throws engine::Error naming file and part for broken XML or a DOCTYPE.
+std::unique_ptr<pugi::xml_document> ParsePart(const std::string& xml, const std::string& file, const std::string& part);
+
+// The tree as bytes: no indentation added, the original declaration kept.
+std::string SerializePart(const pugi::xml_document& document);
+
+} // namespace engine::ooxml

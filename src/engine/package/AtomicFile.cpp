@@ -1,0 +1,99 @@
+// Replacing a file in one step: write beside it, flush to disk, rename over it.
+#include "engine/package/AtomicFile.h"
+
+#include "engine/WordAutomation.h"
+#include "engine/package/FormatDetection.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace engine::package {
+
+namespace {
+
+std::string systemError(int error)
+{
+    return std::strerror(error);
+}
+
+void syncPath(const std::string& path, bool directory)
+{
+    const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        throw errno;
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (result != 0 && !(directory && (error == EINVAL || error == EBADF)))
+        throw error;
+}
+
+// New files get the permissions the user's umask allows; a replaced file keeps its own.
+mode_t permissionsFor(const std::string& target)
+{
+    struct stat info
+    {
+    };
+    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return info.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+void ReplaceAtomically(const std::string& target, const std::function<void(const std::string&)>& write)
+{
+    const std::filesystem::path targetPath(target);
+    const std::string folder = targetPath.has_parent_path() ? targetPath.parent_path().string() : ".";
+    const std::string failed = "The document cannot be saved as " + Quoted(target) + ": ";
+
+    struct stat folderInfo
+    {
+    };
+    if (::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode))
+        throw Error(failed + "the folder " + Quoted(folder) + " does not exist.");
+    struct stat targetInfo
+    {
+    };
+    if (::stat(target.c_str(), &targetInfo) == 0 && S_ISDIR(targetInfo.st_mode))
+        throw Error(failed + "a folder of that name exists.");
+
+    std::string pattern = (std::filesystem::path(folder) / ("." + targetPath.filename().string() + ".XXXXXX")).string();
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        throw Error(failed + systemError(errno) + ".");
+    ::close(fd);
+    const std::string temp(name.data());
+
+    try {
+        write(temp);
+        try {
+            if (::chmod(temp.c_str(), permissionsFor(target)) != 0)
+                throw errno;
+            syncPath(temp, false);
+            if (::rename(temp.c_str(), target.c_str()) != 0)
+                throw errno;
+        } catch (int error) {
+            throw Error(failed + systemError(error) + ".");
+        }
+    } catch (...) {
+        ::unlink(temp.c_str());
+        throw;
+    }
+    try {
+        syncPath(folder, true);
+    } catch (int) {
+        // The file is in place; a folder that cannot be flushed does not undo that.
+    }
+}
+
+} // namespace engine::package

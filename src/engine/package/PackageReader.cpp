@@ -1,0 +1,121 @@
+// A zip package opened read-only, checked against the safety limits.
+#include "engine/package/PackageReader.h"
+
+#include "engine/WordAutomation.h"
+#include "engine/package/FormatDetection.h"
+#include "engine/package/PackageLimits.h"
+
+#include <memory>
+
+namespace engine::package {
+
+namespace {
+
+std::string megabytes(std::uint64_t bytes)
+{
+    return std::to_string(bytes / (1024 * 1024)) + " MB";
+}
+
+std::string zipErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+} // namespace
+
+PackageReader::PackageReader(const std::string& path) : m_path(path)
+{
+    const std::string file = Quoted(path);
+    int code = 0;
+    m_archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (m_archive == nullptr) {
+        if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS || code == ZIP_ER_EOF)
+            throw Error(file + " is damaged or incomplete: its zip structure cannot be read (" + zipErrorText(code) +
+                        ").");
+        throw Error(file + " cannot be opened as a package: " + zipErrorText(code) + ".");
+    }
+    try {
+        const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+        if (count < 0)
+            throw Error(file + " is damaged: its entries cannot be listed.");
+        if (static_cast<std::uint64_t>(count) > kMaxEntries)
+            throw Error(file + " holds " + std::to_string(count) + " entries, more than the " +
+                        std::to_string(kMaxEntries) + " a document may have; it is not processed.");
+        std::uint64_t total = 0;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t stat;
+            zip_stat_init(&stat);
+            if (zip_stat_index(m_archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
+                (stat.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE)) !=
+                    (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE))
+                throw Error(file + " is damaged: entry " + std::to_string(i) + " cannot be read (" +
+                            zip_strerror(m_archive) + ").");
+            if (stat.encryption_method != ZIP_EM_NONE)
+                throw Error(file + " holds a zip-encrypted entry (" + stat.name + "); it cannot be processed.");
+            total += stat.size;
+            if (total > kMaxTotalUncompressed)
+                throw Error(file + " would unpack to more than " + megabytes(kMaxTotalUncompressed) +
+                            "; it is not processed (the package may be a decompression bomb).");
+            if (stat.size > kRatioCheckThreshold &&
+                stat.size / std::max<std::uint64_t>(stat.comp_size, 1) > kMaxCompressionRatio)
+                throw Error(file + ": the entry " + stat.name + " is compressed more than " +
+                            std::to_string(kMaxCompressionRatio) +
+                            " to 1, which no real document does; it is not processed (the package may be a "
+                            "decompression bomb).");
+            m_entries.emplace_back(stat.name);
+            m_sizes.push_back(stat.size);
+        }
+    } catch (...) {
+        zip_discard(m_archive);
+        throw;
+    }
+}
+
+PackageReader::~PackageReader()
+{
+    zip_discard(m_archive);
+}
+
+std::optional<std::uint64_t> PackageReader::find(const std::string& name) const
+{
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i] == name)
+            return i;
+    return std::nullopt;
+}
+
+std::string PackageReader::read(const std::string& name, std::uint64_t maxBytes) const
+{
+    const std::string where = Quoted(m_path) + ", part /" + name;
+    const auto index = find(name);
+    if (!index)
+        throw Error(where + ": the part is missing.");
+    const std::uint64_t declared = m_sizes[*index];
+    if (declared > maxBytes)
+        throw Error(where + ": the part is larger than " + megabytes(maxBytes) + "; it is not processed.");
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(m_archive, *index, 0), &zip_fclose);
+    if (!entry)
+        throw Error(where + " cannot be unpacked: " + zip_strerror(m_archive) + ".");
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(declared));
+    char buffer[65536];
+    while (true) {
+        const zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
+        if (got < 0)
+            throw Error(where + " is damaged: " + zip_error_strerror(zip_file_get_error(entry.get())) + ".");
+        if (got == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+        if (bytes.size() > declared)
+            throw Error(where + " is damaged: it unpacks to more than its declared size.");
+    }
+    if (bytes.size() != declared)
+        throw Error(where + " is damaged or truncated: it unpacks to less than its declared size.");
+    return bytes;
+}
+
+} // namespace engine::package

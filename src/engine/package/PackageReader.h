@@ -1,0 +1,40 @@
+// A zip package opened read-only, checked against the safety limits.
+#pragma once
+
+#include <zip.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine::package {
+
+class PackageReader
+{
+public:
+    // Opens path read-only and checks entry count, declared sizes and compression ratios; throws
+    // engine::Error naming the file otherwise.
+    explicit PackageReader(const std::string& path);
+    ~PackageReader();
+    PackageReader(const PackageReader&) = delete;
+    PackageReader& operator=(const PackageReader&) = delete;
+
+    const std::string& path() const { return m_path; }
+    // Entry names in archive order.
+    const std::vector<std::string>& entries() const { return m_entries; }
+    // Index of the entry with exactly this name (no leading slash).
+    std::optional<std::uint64_t> find(const std::string& name) const;
+    // The unpacked bytes of an entry, at most maxBytes; counts while inflating so a lying header cannot
+    // make it grow past its declared size.
+    std::string read(const std::string& name, std::uint64_t maxBytes) const;
+    zip_t* archive() const { return m_archive; }
+
+private:
+    std::string m_path;
+    zip_t* m_archive = nullptr;
+    std::vector<std::string> m_entries;
+    std::vector<std::uint64_t> m_sizes;
+};
+
+} // namespace engine::package

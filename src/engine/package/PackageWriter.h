@@ -1,0 +1,16 @@
+// Writing a package back: changed parts serialized anew, every other entry copied as it was stored.
+#pragma once
+
+#include "engine/package/PackageReader.h"
+
+#include <map>
+#include <string>
+
+namespace engine::package {
+
+// Writes source's entries in their order to the file at path; entries named in replaced get the given
+// bytes (deflated), all others are copied compressed, byte for byte. Throws engine::Error naming path.
+void WritePackage(const PackageReader& source, const std::map<std::string, std::string>& replaced,
+                  const std::string& path);
+
+} // namespace engine::package
