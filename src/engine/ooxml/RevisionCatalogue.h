@@ -1,16 +1,80 @@
-// The one catalogue of tracked-change element names.
+// The one catalogue of tracked-change element names, and the namespace lookup it relies on.
 #pragma once
 
 #include <pugixml.hpp>
+
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine::ooxml {
 
-// True for the qualified name ("w:ins", "m:del"...) of an element that records a tracked change.
+// The namespaces the revision passes tell apart; everything else is Other.
+enum class Ns { Other, W, M, W14, Mc };
+
+// What an element of the catalogue records.
+enum class Role {
+    Inserted,        // inserted content, mark, row or math object (ins, moveTo, conflictIns)
+    Deleted,         // deleted content, mark, row or math object (del, moveFrom, conflictDel)
+    MoveRange,       // start or end of a move range
+    WrapperInsStart, // a custom-XML / content-control tag was inserted: range start
+    WrapperInsEnd,
+    WrapperDelStart, // ... deleted: range start
+    WrapperDelEnd,
+    Snapshot, // the previous properties (rPrChange, pPrChange, ...)
+    CellInserted,
+    CellDeleted,
+    CellMerged,
+    NumberingChange,
+    DeletedText,     // w:delText
+    DeletedInstrText // w:delInstrText
+};
+
+// One entry: the element's name, its role and the name of its mirror image for Reject.
+struct RevisionName
+{
+    Ns ns;
+    const char* local;
+    Role role;
+    const char* reversed; // nullptr when Reject has nothing to swap
+};
+
+// Maps the prefixes declared in one part to the namespaces above.
+class PartNames
+{
+public:
+    // Reads every namespace declaration under root and on its ancestors.
+    explicit PartNames(pugi::xml_node root);
+    // Namespace of an element or attribute name such as "w:p".
+    Ns nsOf(std::string_view qualifiedName) const;
+    // Local part of a qualified name.
+    static std::string_view localOf(std::string_view qualifiedName);
+    // True when node is the element local in namespace ns.
+    bool is(pugi::xml_node node, Ns ns, std::string_view local) const;
+    bool isW(pugi::xml_node node, std::string_view local) const { return is(node, Ns::W, local); }
+    // The catalogue entry of an element, or nullptr.
+    const RevisionName* revision(pugi::xml_node node) const;
+    // Qualified name for a new element of namespace ns ("w:p" in nearly every file).
+    std::string qualify(Ns ns, std::string_view local) const;
+    // Child element local in namespace ns, or a null node.
+    pugi::xml_node child(pugi::xml_node parent, Ns ns, std::string_view local) const;
+    // Attribute local (in the WordprocessingML namespace) of node, or a null attribute.
+    pugi::xml_attribute attrW(pugi::xml_node node, std::string_view local) const;
+
+private:
+    std::vector<std::pair<std::string, Ns>> m_prefixes;
+};
+
+// The catalogue entry for a namespace and local name, or nullptr.
+const RevisionName* FindRevisionName(Ns ns, std::string_view local);
+
+// True for the qualified name ("w:ins", "w14:conflictDel"...) of an element that records a tracked
+// change, assuming the usual prefixes.
 bool IsRevisionElement(std::string_view qualifiedName);
 
-// Number of tracked-change elements in the tree under root (root included).
+// Number of tracked-change elements in the tree under root (root included), matched by namespace.
 std::size_t CountRevisionElements(pugi::xml_node root);
 
 } // namespace engine::ooxml

@@ -1,13 +1,29 @@
 // Drives the ordered passes over one story part.
 #include "engine/passes/RevisionPasses.h"
 
+#include "engine/passes/Passes.h"
+
 namespace engine::passes {
 
-void ApplyRevisions(pugi::xml_node, Action) {}
-
-void RemoveOrphanedNotesAndComments(const std::vector<pugi::xml_node>&, pugi::xml_node, pugi::xml_node,
-                                    pugi::xml_node)
+void ApplyRevisions(pugi::xml_node partRoot, Action action)
 {
+    if (!partRoot)
+        return;
+    Story story{partRoot, ooxml::PartNames(partRoot)};
+    // A part without tracked changes is left exactly as it was read.
+    if (ooxml::CountRevisionElements(partRoot) == 0)
+        return;
+    if (action == Action::Reject) {
+        RestoreForReject(story);
+        ReverseRevisions(story);
+    }
+    DropSnapshots(story);
+    ApplyContentRevisions(story);
+    ApplyTableRevisions(story);
+    ApplyWrapperRevisions(story);
+    JoinParagraphs(story);
+    RepairFields(story);
+    CleanUp(story);
 }
 
 } // namespace engine::passes

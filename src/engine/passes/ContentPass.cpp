@@ -1,0 +1,71 @@
+// Accept: inline content. Deleted content goes with its wrapper, inserted content is unwrapped.
+#include "engine/passes/Passes.h"
+#include "engine/passes/TreeWalk.h"
+
+namespace engine::passes {
+
+namespace {
+
+using ooxml::Ns;
+using ooxml::Role;
+
+// Flags on rows, numbering and math structures are settled by their own passes.
+bool IsStructureFlag(const Story& story, pugi::xml_node node)
+{
+    const auto parent = node.parent();
+    return IsParagraphMarkFlag(story, node) || story.names.isW(parent, "trPr") || story.names.isW(parent, "numPr") ||
+           story.names.isW(parent, "rPr") || story.names.is(parent, Ns::M, "ctrlPr");
+}
+
+} // namespace
+
+bool HoldsDeletion(const Story& story, pugi::xml_node node)
+{
+    bool found = false;
+    WalkTree(node, [&](pugi::xml_node inner) {
+        const auto* entry = story.names.revision(inner);
+        found = found || (entry && entry->role == Role::Deleted);
+        return !found && inner.type() == pugi::node_element;
+    });
+    return found;
+}
+
+void ApplyContentRevisions(Story& story)
+{
+    std::vector<pugi::xml_node> removals, unwraps, flagDrops;
+    WalkTree(story.root, [&](pugi::xml_node node) {
+        // Word writes tracked math text with the flag inside the math run: the whole run goes.
+        if (story.names.is(node, Ns::M, "r") && HoldsDeletion(story, node)) {
+            removals.push_back(node);
+            return false;
+        }
+        const auto* entry = story.names.revision(node);
+        if (!entry)
+            return node.type() == pugi::node_element && !story.names.is(node, Ns::M, "ctrlPr");
+        if (entry->role == Role::Deleted) {
+            if (IsStructureFlag(story, node)) {
+                if (story.names.isW(node.parent(), "numPr"))
+                    flagDrops.push_back(node);
+                return false;
+            }
+            removals.push_back(node);
+            return false;
+        }
+        if (entry->role == Role::Inserted) {
+            if (IsStructureFlag(story, node)) {
+                flagDrops.push_back(node);
+                return false;
+            }
+            unwraps.push_back(node);
+        }
+        return true;
+    });
+    // Collected in document order, so enclosing wrappers are handled before the ones inside them.
+    for (const auto node : flagDrops)
+        RemoveTree(node);
+    RemoveKeepingAnchors(story, removals);
+    for (const auto node : unwraps)
+        Unwrap(node);
+}
+
+} // namespace engine::passes

@@ -1,0 +1,109 @@
+// Accept: a paragraph whose mark was deleted joins the paragraph that follows it.
+#include "engine/passes/Passes.h"
+#include "engine/passes/TreeWalk.h"
+
+#include <unordered_set>
+
+namespace engine::passes {
+
+namespace {
+
+using ooxml::Ns;
+using ooxml::PartNames;
+using ooxml::Role;
+
+pugi::xml_node DeletedMarkFlag(const Story& story, pugi::xml_node p)
+{
+    const auto rPr = story.names.child(story.names.child(p, Ns::W, "pPr"), Ns::W, "rPr");
+    for (auto node = rPr.first_child(); node; node = node.next_sibling()) {
+        const auto* entry = story.names.revision(node);
+        if (entry && entry->role == Role::Deleted)
+            return node;
+    }
+    return {};
+}
+
+// Markers that may sit between paragraphs and travel into the joined one.
+bool IsBetweenMarker(const Story& story, pugi::xml_node node)
+{
+    if (story.names.revision(node))
+        return true;
+    if (story.names.nsOf(node.name()) != Ns::W)
+        return false;
+    const auto local = PartNames::localOf(node.name());
+    return local == "bookmarkStart" || local == "bookmarkEnd" || local == "commentRangeStart" ||
+           local == "commentRangeEnd" || local == "permStart" || local == "permEnd" || local == "proofErr";
+}
+
+void DropMarkFlags(const Story& story, pugi::xml_node p)
+{
+    while (auto flag = DeletedMarkFlag(story, p))
+        RemoveTree(flag);
+}
+
+} // namespace
+
+void JoinParagraphs(Story& story)
+{
+    std::vector<pugi::xml_node> flagged;
+    WalkTree(story.root, [&](pugi::xml_node node) {
+        if (story.names.isW(node, "p") && DeletedMarkFlag(story, node))
+            flagged.push_back(node);
+        return node.type() == pugi::node_element;
+    });
+    std::unordered_set<void*> handled;
+    for (const auto first : flagged) {
+        if (handled.contains(first.internal_object()))
+            continue;
+        // The chain runs to the first following paragraph whose mark stays; only siblings join.
+        std::vector<pugi::xml_node> chain{first};
+        handled.insert(first.internal_object());
+        pugi::xml_node survivor;
+        for (auto next = NextElement(first); next; next = NextElement(next)) {
+            if (IsBetweenMarker(story, next))
+                continue;
+            if (!story.names.isW(next, "p"))
+                break;
+            if (!DeletedMarkFlag(story, next)) {
+                survivor = next;
+                break;
+            }
+            chain.push_back(next);
+            handled.insert(next.internal_object());
+        }
+        // Nothing to join with (end of a cell or story, or a table follows): the last mark stays.
+        if (!survivor) {
+            survivor = chain.back();
+            chain.pop_back();
+            DropMarkFlags(story, survivor);
+        }
+        if (chain.empty())
+            continue;
+        auto anchor = survivor.first_child();
+        while (anchor && (anchor.type() != pugi::node_element || story.names.isW(anchor, "pPr")))
+            anchor = anchor.next_sibling();
+        const auto insert = [&](pugi::xml_node node) {
+            if (anchor)
+                survivor.insert_move_before(node, anchor);
+            else
+                survivor.append_move(node);
+        };
+        for (auto node = chain.front(); node != survivor;) {
+            const auto next = node.next_sibling();
+            if (story.names.isW(node, "p")) {
+                for (auto child = node.first_child(); child;) {
+                    const auto after = child.next_sibling();
+                    if (!story.names.isW(child, "pPr"))
+                        insert(child);
+                    child = after;
+                }
+                RemoveTree(node);
+            } else if (node.type() == pugi::node_element) {
+                insert(node);
+            }
+            node = next;
+        }
+    }
+}
+
+} // namespace engine::passes

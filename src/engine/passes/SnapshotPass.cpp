@@ -1,0 +1,22 @@
+// Accept: drops property snapshots and cached numbering text; the current properties stay.
+#include "engine/passes/Passes.h"
+#include "engine/passes/TreeWalk.h"
+
+namespace engine::passes {
+
+void DropSnapshots(Story& story)
+{
+    std::vector<pugi::xml_node> drops;
+    WalkTree(story.root, [&](pugi::xml_node node) {
+        const auto* entry = story.names.revision(node);
+        if (entry && (entry->role == ooxml::Role::Snapshot || entry->role == ooxml::Role::NumberingChange)) {
+            drops.push_back(node);
+            return false;
+        }
+        return node.type() == pugi::node_element;
+    });
+    for (const auto node : drops)
+        RemoveTree(node);
+}
+
+} // namespace engine::passes
