@@ -47,9 +47,9 @@ struct Form1Services
     std::string appFolder;
     // Runs the pending window events once.
     std::function<void()> yield;
-    // Ends the program at once; closing the window calls it.
+    // Ends the program at once; closing the window calls it (empty: the process ends).
     std::function<void()> endProgram;
-    // Builds and stores the sample list; run at start-up when none is stored.
+    // Builds and stores the sample list; run at start-up when none is stored (empty: doclist::BuildSampleList).
     std::function<void()> buildSampleList;
     // Draws a whole number from 1 to 100 for the one-in-a-hundred visit of the maker's site.
     std::function<int()> drawOneToHundred;
