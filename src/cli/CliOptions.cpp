@@ -43,6 +43,15 @@ std::string UsageText()
 std::variant<CliOptions, InfoRequest, UsageError> ParseCommandLine(const std::vector<std::string>& args,
                                                                    unsigned defaultJobs)
 {
+    // Help and version answer whatever else the line holds.
+    for (const auto& arg : args) {
+        if (arg == "--")
+            break;
+        if (arg == "--help" || arg == "-h")
+            return InfoRequest::Help;
+        if (arg == "--version")
+            return InfoRequest::Version;
+    }
     CliOptions options;
     options.jobs = defaultJobs < 1 ? 1 : defaultJobs;
     std::optional<revisions::Mode> mode;
@@ -64,10 +73,6 @@ std::variant<CliOptions, InfoRequest, UsageError> ParseCommandLine(const std::ve
             optionsEnded = true;
             continue;
         }
-        if (arg == "--help" || arg == "-h")
-            return InfoRequest::Help;
-        if (arg == "--version")
-            return InfoRequest::Version;
         if (arg == "--turn-off-tracking") {
             options.turnOffTracking = true;
             continue;
