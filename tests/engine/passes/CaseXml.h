@@ -1,0 +1,23 @@
+// Reading revision test fragments and writing them in canonical form.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <string>
+
+namespace casexml {
+
+// Parses fragment inside a w:document root that declares the usual namespaces; fails the test on error.
+void ParseFragment(pugi::xml_document& document, const std::string& fragment, const std::string& what);
+
+// The fragment under the wrapping root, attributes sorted, namespace declarations and layout
+// white space dropped.
+std::string Canonical(const pugi::xml_document& document);
+
+// The root the passes run on: the wrapping w:document element.
+pugi::xml_node Root(pugi::xml_document& document);
+
+std::string ReadText(const std::filesystem::path& path);
+
+} // namespace casexml
