@@ -1,0 +1,87 @@
+// Engine instances and the lookup of word processors already running for the user.
+#include "engine/EngineTestSupport.h"
+#include "engine/automation/ProcProcessList.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using testsupport::DocxBuilder;
+using testsupport::TempDir;
+
+namespace {
+
+class FakeProcesses : public engine::ProcessList
+{
+public:
+    explicit FakeProcesses(std::vector<engine::ProcessInfo> processes) : m_processes(std::move(processes)) {}
+    std::vector<engine::ProcessInfo> currentUserProcesses() override { return m_processes; }
+
+private:
+    std::vector<engine::ProcessInfo> m_processes;
+};
+
+} // namespace
+
+TEST(NativeAutomation, NamesTheRunningWordProcessor)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<engine::ProcessInfo> processes;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"nothing running", {}, std::nullopt},
+        {"unrelated programs", {{1, "bash", "bash"}, {2, "vim", "vim winword.exe.txt"}}, std::nullopt},
+        {"Word under Wine",
+         {{3, "wine64-preloader", R"(C:\Program Files\Microsoft Office\root\Office16\WINWORD.EXE /automation)"}},
+         "Microsoft Word"},
+        {"Word by executable", {{4, "WinWord.exe", ""}}, "Microsoft Word"},
+        {"LibreOffice", {{5, "soffice.bin", "/usr/lib/libreoffice/program/soffice.bin --writer"}}, "LibreOffice"},
+        {"AbiWord", {{6, "abiword", "abiword report.doc"}}, "AbiWord"},
+        {"Word wins over others", {{7, "soffice.bin", ""}, {8, "winword.exe", ""}}, "Microsoft Word"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        engine::NativeAutomation automation(std::make_shared<FakeProcesses>(testCase.processes));
+        EXPECT_EQ(automation.RunningApplicationName(), testCase.expected);
+    }
+}
+
+TEST(NativeAutomation, ProcessListSeesThisProcess)
+{
+    const auto processes = engine::ProcProcessList().currentUserProcesses();
+    const auto self = std::find_if(processes.begin(), processes.end(),
+                                   [](const engine::ProcessInfo& process) { return process.pid == ::getpid(); });
+    ASSERT_NE(self, processes.end());
+    EXPECT_EQ(self->executable, "test_engine");
+}
+
+TEST(WordApplicationLifetime, EachCreationIsANewInstanceWithItsOwnName)
+{
+    engine::NativeAutomation automation(std::make_shared<FakeProcesses>(std::vector<engine::ProcessInfo>{}));
+    auto first = automation.CreateApplication();
+    auto second = automation.CreateApplication();
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_NE(first->name(), "Microsoft Word");
+    first->setDisplayAlerts(false);
+    EXPECT_FALSE(first->DisplayAlerts());
+    EXPECT_TRUE(second->DisplayAlerts());
+    EXPECT_THROW(first->ActiveDocument(), engine::Error);
+}
+
+TEST(WordApplicationLifetime, QuitReleasesDocumentsAndLaterCallsFail)
+{
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(DocxBuilder(), dir);
+    auto sections = opened.document.Sections();
+    opened.application->Quit();
+    EXPECT_THROW(opened.application->Documents(), engine::Error);
+    EXPECT_THROW(opened.application->ActiveDocument(), engine::Error);
+    EXPECT_THROW(opened.application->Quit(), engine::Error);
+    EXPECT_THROW(opened.document.name(), engine::Error);
+    EXPECT_THROW(opened.document.SaveAs(dir.file("out.docx")), engine::Error);
+    EXPECT_THROW(sections.count(), engine::Error);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.docx")));
+}

@@ -1,0 +1,196 @@
+// Saving: untouched entries copied byte for byte, package type kept, atomic replacement, failures harmless.
+#include "engine/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::DocxBuilder;
+using testsupport::PackageEntryNames;
+using testsupport::ReadPackagePart;
+using testsupport::ReadRawEntry;
+using testsupport::TempDir;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> listing(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string media()
+{
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes.push_back(static_cast<char>((i * 7919) % 251));
+    return bytes;
+}
+
+DocxBuilder trackedDocument()
+{
+    return DocxBuilder()
+        .body(R"(<w:p><w:r><w:t xml:space="preserve"> kept  spaces </w:t></w:r></w:p>)")
+        .settings(R"(<w:zoom w:percent="100"/><w:trackRevisions/><w:defaultTabStop w:val="720"/>)")
+        .styles(R"(<w:style w:type="paragraph" w:styleId="Normal"><w:name w:val="Normal"/></w:style>)")
+        .header("header1.xml", "<w:p><w:r><w:t>Head</w:t></w:r></w:p>")
+        .part("word/media/image1.png", media());
+}
+
+} // namespace
+
+TEST(PackageSave, CopiesUnchangedEntriesByteForByteAndRewritesOnlyChangedParts)
+{
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(trackedDocument(), dir);
+    opened.document.setTrackRevisions(false);
+    const std::string out = dir.file("out.docx");
+    opened.document.SaveAs(out);
+
+    const std::string in = dir.file("in.docx");
+    ASSERT_EQ(PackageEntryNames(out), PackageEntryNames(in));
+    for (const auto& entry : PackageEntryNames(in)) {
+        SCOPED_TRACE(entry);
+        if (entry == "word/settings.xml")
+            EXPECT_NE(ReadRawEntry(out, entry), ReadRawEntry(in, entry));
+        else
+            EXPECT_EQ(ReadRawEntry(out, entry), ReadRawEntry(in, entry));
+    }
+    const std::string settings = ReadPackagePart(out, "word/settings.xml");
+    EXPECT_EQ(settings.find("trackRevisions"), std::string::npos);
+    EXPECT_EQ(settings.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0), 0u) << settings;
+    EXPECT_NE(settings.find("xmlns:w15="), std::string::npos);
+    EXPECT_NE(settings.find("mc:Ignorable=\"w14 w15\""), std::string::npos);
+    EXPECT_NE(settings.find(R"(<w:zoom w:percent="100"/><w:defaultTabStop w:val="720"/>)"), std::string::npos)
+        << settings;
+}
+
+TEST(PackageSave, ChangedPartsKeepSignificantWhitespace)
+{
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(
+        DocxBuilder().body(R"(<w:p><w:r><w:t xml:space="preserve"> a  b </w:t></w:r><w:r><w:t> </w:t></w:r></w:p>)"
+                           R"(<w:p><w:pPr><w:framePr w:w="300"/></w:pPr><w:r><w:t>f</w:t></w:r></w:p>)"),
+        dir);
+    opened.document.Frames()(1).Delete();
+    opened.document.SaveAs(dir.file("out.docx"));
+    const std::string xml = ReadPackagePart(dir.file("out.docx"), "word/document.xml");
+    EXPECT_NE(xml.find(R"(<w:t xml:space="preserve"> a  b </w:t>)"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:t> </w:t>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("framePr"), std::string::npos);
+}
+
+TEST(PackageSave, MacroEnabledDocumentKeepsItsProjectAndContentType)
+{
+    TempDir dir;
+    auto opened =
+        enginetest::OpenBuilt(trackedDocument().macroEnabled().body(
+                                  R"(<w:p><w:ins w:id="1" w:author="a"><w:r><w:t>new</w:t></w:r></w:ins></w:p>)"),
+                              dir, "macro.docm");
+    opened.document.Revisions().AcceptAll();
+    const std::string out = dir.file("out.docm");
+    opened.document.SaveAs(out);
+    EXPECT_EQ(ReadRawEntry(out, "word/vbaProject.bin"), ReadRawEntry(dir.file("macro.docm"), "word/vbaProject.bin"));
+    EXPECT_NE(
+        ReadPackagePart(out, "[Content_Types].xml").find("application/vnd.ms-word.document.macroEnabled.main+xml"),
+        std::string::npos);
+    EXPECT_NE(ReadPackagePart(out, "word/_rels/document.xml.rels").find("vbaProject"), std::string::npos);
+}
+
+TEST(PackageSave, SavingOntoTheSourceReplacesItAndTheDocumentStaysUsable)
+{
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(trackedDocument(), dir);
+    const std::string in = dir.file("in.docx");
+    opened.document.setTrackRevisions(false);
+    opened.document.SaveAs(in);
+    EXPECT_EQ(ReadPackagePart(in, "word/settings.xml").find("trackRevisions"), std::string::npos);
+    EXPECT_EQ(listing(dir.path()), std::vector<std::string>{"in.docx"});
+
+    // The open document still reads the package it was opened from.
+    opened.document.SaveAs(dir.file("again.docx"));
+    EXPECT_EQ(ReadRawEntry(dir.file("again.docx"), "word/media/image1.png"), ReadRawEntry(in, "word/media/image1.png"));
+    engine::WordApplication second;
+    EXPECT_FALSE(second.Documents().Open(in).TrackRevisions());
+}
+
+TEST(PackageSave, FailedSaveLeavesTheFolderAndAnExistingTargetAsTheyWere)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<std::string(const TempDir&)> target; // prepares the folder, returns the target
+        bool needsPermissions;
+    };
+    const std::vector<Case> cases = {
+        {"missing folder", [](const TempDir& dir) { return dir.file("gone/out.docx"); }, false},
+        {"folder is a file",
+         [](const TempDir& dir) {
+             std::ofstream(dir.file("plain")) << "x";
+             return dir.file("plain/out.docx");
+         },
+         false},
+        {"target is a folder",
+         [](const TempDir& dir) {
+             std::filesystem::create_directory(dir.file("out.docx"));
+             return dir.file("out.docx");
+         },
+         false},
+        {"read-only folder",
+         [](const TempDir& dir) {
+             std::filesystem::create_directory(dir.file("locked"));
+             std::ofstream(dir.file("locked/out.docx")) << "earlier result";
+             ::chmod(dir.file("locked").c_str(), 0555);
+             return dir.file("locked/out.docx");
+         },
+         true},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        if (testCase.needsPermissions && ::geteuid() == 0)
+            continue; // the super-user writes into read-only folders
+        TempDir dir;
+        auto opened = enginetest::OpenBuilt(trackedDocument(), dir);
+        const std::string target = testCase.target(dir);
+        const auto folder = std::filesystem::path(target).parent_path();
+        const auto before = std::filesystem::exists(folder) && std::filesystem::is_directory(folder)
+                                ? listing(folder)
+                                : std::vector<std::string>{};
+        const std::string existing = std::filesystem::is_regular_file(target) ? readFile(target) : "";
+        EXPECT_THROW(opened.document.SaveAs(target), engine::Error);
+        if (std::filesystem::is_directory(folder)) {
+            EXPECT_EQ(listing(folder), before);
+        }
+        if (!existing.empty()) {
+            EXPECT_EQ(readFile(target), existing);
+        }
+        ::chmod(folder.c_str(), 0755);
+    }
+}
+
+TEST(PackageSave, NewFileGetsOrdinaryPermissions)
+{
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(trackedDocument(), dir);
+    const mode_t mask = ::umask(022);
+    opened.document.SaveAs(dir.file("out.docx"));
+    ::umask(mask);
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(dir.file("out.docx").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}

@@ -1,0 +1,99 @@
+// Sections and the header and footer each of their three kinds leads to.
+#include "engine/EngineTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::DocxBuilder;
+using testsupport::TempDir;
+
+namespace {
+
+std::string inserted(const std::string& text)
+{
+    return R"(<w:p><w:ins w:id="9" w:author="a"><w:r><w:t>)" + text + "</w:t></w:r></w:ins></w:p>";
+}
+
+const std::vector<std::string> kStories = {"header1", "header2", "header3", "footer1"};
+
+// Section 1 has its own primary and first-page headers and a primary footer; section 2 only a primary
+// header of its own and inherits the rest.
+DocxBuilder sectionedDocument()
+{
+    DocxBuilder builder;
+    builder.body("<w:p><w:pPr><w:sectPr>"
+                 R"(<w:headerReference w:type="default" r:id="header1"/>)"
+                 R"(<w:headerReference w:type="first" r:id="header2"/>)"
+                 R"(<w:footerReference w:type="default" r:id="footer1"/>)"
+                 "<w:titlePg/></w:sectPr></w:pPr></w:p>"
+                 "<w:p><w:r><w:t>second section</w:t></w:r></w:p>"
+                 R"(<w:sectPr><w:headerReference w:type="default" r:id="header3"/></w:sectPr>)");
+    for (const auto& story : kStories) {
+        if (story.starts_with("footer"))
+            builder.footer(story + ".xml", inserted(story));
+        else
+            builder.header(story + ".xml", inserted(story));
+    }
+    return builder;
+}
+
+} // namespace
+
+TEST(Sections, HeadersAndFootersFollowReferencesAndInheritance)
+{
+    struct Case
+    {
+        int section;
+        bool footer;
+        int kind;
+        std::string expected; // the story the item's revisions touch, "" for none
+    };
+    const Case cases[] = {
+        {1, false, 1, "header1"}, {1, false, 2, "header2"}, {1, false, 3, ""},
+        {1, true, 1, "footer1"},  {1, true, 2, ""},         {2, false, 1, "header3"},
+        {2, false, 2, "header2"}, {2, true, 1, "footer1"},  {2, true, 3, ""},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(std::to_string(testCase.section) + (testCase.footer ? " footer " : " header ") +
+                     std::to_string(testCase.kind));
+        TempDir dir;
+        auto opened = enginetest::OpenBuilt(sectionedDocument(), dir);
+        auto sections = opened.document.Sections();
+        ASSERT_EQ(sections.count(), 2);
+        auto section = sections.Item(testCase.section);
+        auto items = testCase.footer ? section.Footers() : section.Headers();
+        items.Item(testCase.kind).Range().Revisions().AcceptAll();
+        const std::string out = dir.file("out.docx");
+        opened.document.SaveAs(out);
+        for (const auto& story : kStories)
+            EXPECT_EQ(enginetest::RevisionsIn(out, "word/" + story + ".xml"), story == testCase.expected ? 0u : 1u)
+                << story;
+        EXPECT_EQ(enginetest::RevisionsIn(out, "word/document.xml"), 0u);
+    }
+}
+
+TEST(Sections, BodyWithoutSectionPropertiesHasOneSectionWithoutHeaders)
+{
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(
+        DocxBuilder().part("word/document.xml", "<w:document xmlns:w=\"http://schemas.openxmlformats.org/"
+                                                "wordprocessingml/2006/main\"><w:body><w:p/></w:body></w:document>"),
+        dir);
+    auto sections = opened.document.Sections();
+    ASSERT_EQ(sections.count(), 1);
+    for (int kind = 1; kind <= 3; ++kind) {
+        sections.Item(1).Headers().Item(kind).Range().Revisions().AcceptAll();
+        sections.Item(1).Footers().Item(kind).Range().Revisions().RejectAll();
+    }
+    EXPECT_FALSE(sections.Item(1).Headers().Item(1).Range().Information(engine::wdWithInTable));
+}
+
+TEST(Sections, OutOfRangeIndexesFail)
+{
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(sectionedDocument(), dir);
+    auto sections = opened.document.Sections();
+    EXPECT_THROW(sections.Item(0), engine::Error);
+    EXPECT_THROW(sections.Item(3), engine::Error);
+    EXPECT_THROW(sections.Item(1).Headers().Item(0), engine::Error);
+    EXPECT_THROW(sections.Item(1).Footers().Item(4), engine::Error);
+}
