@@ -1,8 +1,8 @@
 // The batch run's checks, progress, pointer, yields and guards, with documents that never open.
 #include "revisions/BatchRun.h"
 
-#include "FakeAutomation.h"
 #include "FakeBatchWindow.h"
+#include "support/FakeAutomation.h"
 #include "support/RecordingReporter.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"

@@ -1,0 +1,284 @@
+// One document through AcceptAll / RejectAll with the real engine, and the checks around it.
+#include "revisions/Word1.h"
+
+#include "support/DocxBuilder.h"
+#include "support/FakeAutomation.h"
+#include "support/RecordingReporter.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using revisions::Mode;
+
+const std::string kBody = R"(<w:p><w:ins w:id="1" w:author="A"><w:r><w:t>added</w:t></w:r></w:ins>)"
+                          R"(<w:del w:id="2" w:author="A"><w:r><w:delText>removed</w:delText></w:r></w:del></w:p>)";
+std::string insertion(const std::string& text)
+{
+    return R"(<w:p><w:ins w:id="3" w:author="A"><w:r><w:t>)" + text + "</w:t></w:r></w:ins></w:p>";
+}
+std::string deletion(const std::string& text)
+{
+    return R"(<w:p><w:del w:id="4" w:author="A"><w:r><w:delText>)" + text + "</w:delText></w:r></w:del></w:p>";
+}
+const std::string kPasswordProtection = R"(<w:documentProtection w:edit="readOnly" w:enforcement="1" )"
+                                        R"(w:cryptAlgorithmSid="4" w:cryptSpinCount="100000" )"
+                                        R"(w:hash="9oN7nWkCAyEZib1RomSJTjmPpCY=" w:salt="ZUdHa+D8F/OAKP3I7ssUnQ=="/>)";
+const std::string kOpenProtection = R"(<w:documentProtection w:edit="trackedChanges" w:enforcement="1"/>)";
+
+bool hasRevisionMarks(const std::string& xml)
+{
+    return xml.find("<w:ins ") != std::string::npos || xml.find("<w:del ") != std::string::npos;
+}
+
+int protectionOf(const std::string& path)
+{
+    engine::WordApplication application;
+    const int protection = application.Documents().Open(path).ProtectionType();
+    application.Quit();
+    return protection;
+}
+
+struct Word1Fixture
+{
+    Word1Fixture() { fs::create_directories(out); }
+    bool process(Mode mode, const std::string& path, bool turnOffTracking = false)
+    {
+        return revisions::ProcessDocument(mode, {automation, reporter, prompts, [this] { return folder; }, nullptr},
+                                          path, turnOffTracking);
+    }
+
+    testsupport::TempDir temp;
+    fs::path out = temp.path() / "out";
+    std::string folder = out.string();
+    testsupport::FakeAutomation automation;
+    testsupport::RecordingReporter reporter;
+    testsupport::ScriptedPrompts prompts;
+};
+
+TEST(Word1, HandlesEveryRevisionOfBodyHeadersAndFootersInBothModes)
+{
+    struct Case
+    {
+        const char* name;
+        Mode mode;
+        const char* kept;
+        const char* gone;
+    };
+    const Case cases[] = {{"accept", Mode::Accept, "added", "removed"}, {"reject", Mode::Reject, "removed", "added"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Word1Fixture f;
+        const std::string source = testsupport::DocxBuilder()
+                                       .body(kBody)
+                                       .header("header1.xml", insertion("added"), "default")
+                                       .header("header2.xml", deletion("removed"), "first")
+                                       .footer("footer1.xml", deletion("removed"), "even")
+                                       .footer("footer2.xml", insertion("added"), "default")
+                                       .write(f.temp.path(), "report.docx");
+        EXPECT_TRUE(f.process(c.mode, source));
+        EXPECT_TRUE(f.reporter.reports.empty());
+        EXPECT_EQ(f.automation.created, 1);
+        const std::string output = (f.out / "report.docx").string();
+        for (const char* part :
+             {"word/document.xml", "word/header1.xml", "word/header2.xml", "word/footer1.xml", "word/footer2.xml"}) {
+            SCOPED_TRACE(part);
+            const std::string xml = testsupport::ReadPackagePart(output, part);
+            EXPECT_FALSE(hasRevisionMarks(xml)) << xml;
+            EXPECT_EQ(xml.find(c.gone), std::string::npos) << xml;
+        }
+        EXPECT_NE(testsupport::ReadPackagePart(output, "word/document.xml").find(c.kept), std::string::npos);
+        EXPECT_TRUE(hasRevisionMarks(testsupport::ReadPackagePart(source, "word/document.xml")));
+    }
+}
+
+TEST(Word1, TurnsTrackingOffOnlyWhenAsked)
+{
+    for (const bool turnOff : {false, true}) {
+        SCOPED_TRACE(turnOff);
+        Word1Fixture f;
+        const std::string source =
+            testsupport::DocxBuilder().settings("<w:trackRevisions/>").write(f.temp.path(), "t.docx");
+        ASSERT_TRUE(f.process(Mode::Accept, source, turnOff));
+        const std::string settings = testsupport::ReadPackagePart((f.out / "t.docx").string(), "word/settings.xml");
+        EXPECT_EQ(settings.find("trackRevisions") == std::string::npos, turnOff) << settings;
+    }
+}
+
+TEST(Word1, RemovesFramesAndUnwrapsTablesHoldingThem)
+{
+    const std::string frame =
+        R"(<w:framePr w:w="2000" w:h="800" w:hAnchor="page" w:vAnchor="page" w:x="500" w:y="500"/>)";
+    const std::string framed = "<w:p><w:pPr>" + frame + "</w:pPr><w:r><w:t>framed</w:t></w:r></w:p>";
+    const std::string table =
+        R"(<w:tbl><w:tblPr><w:tblpPr w:leftFromText="180" w:vertAnchor="text" w:tblpY="1"/>)"
+        R"(<w:tblW w:w="0" w:type="auto"/></w:tblPr><w:tblGrid><w:gridCol w:w="2000"/></w:tblGrid>)"
+        "<w:tr><w:tc>" +
+        framed + "</w:tc></w:tr></w:tbl><w:p/>";
+    Word1Fixture f;
+    const std::string source = testsupport::DocxBuilder().body(framed + table + framed).write(f.temp.path(), "f.docx");
+    ASSERT_TRUE(f.process(Mode::Reject, source));
+    EXPECT_TRUE(f.reporter.reports.empty());
+    const std::string xml = testsupport::ReadPackagePart((f.out / "f.docx").string(), "word/document.xml");
+    EXPECT_EQ(xml.find("framePr"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("tblpPr"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("framed"), std::string::npos);
+}
+
+TEST(Word1, ProtectedDocumentsAreUnprotectedOrSkipped)
+{
+    struct Case
+    {
+        const char* name;
+        std::string settings;
+        bool saved;
+        std::vector<std::string> messages;
+        int sourceProtection;
+    };
+    const Case cases[] = {
+        {"not protected", "", true, {}, engine::wdNoProtection},
+        {"protected without password", kOpenProtection, true, {}, engine::wdAllowOnlyRevisions},
+        {"protected with password",
+         kPasswordProtection,
+         false,
+         {"locked.docx is protected. \r\n\r\nPlease remove read-only protection"},
+         engine::wdAllowOnlyReading},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Word1Fixture f;
+        testsupport::DocxBuilder builder;
+        builder.body(kBody);
+        if (!c.settings.empty())
+            builder.settings(c.settings);
+        const std::string source = builder.write(f.temp.path(), "locked.docx");
+        EXPECT_EQ(f.process(Mode::Accept, source), c.saved);
+        EXPECT_TRUE(f.reporter.reports.empty());
+        EXPECT_EQ(f.prompts.messages(), c.messages);
+        for (const auto& shown : f.prompts.shown) {
+            EXPECT_EQ(shown.title, "Corvanel");
+            EXPECT_EQ(shown.icon, app::MessageIcon::None);
+        }
+        const std::string output = (f.out / "locked.docx").string();
+        EXPECT_EQ(fs::exists(output), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(protectionOf(output), engine::wdNoProtection);
+        }
+        EXPECT_EQ(protectionOf(source), c.sourceProtection);
+    }
+}
+
+TEST(Word1, ReportsEveryFailingStepAndGoesOn)
+{
+    struct Case
+    {
+        const char* name;
+        Mode mode;
+        bool canCreate;
+        bool sourceExists;
+        bool folderExists;
+        std::vector<int> lines;
+        const char* location;
+    };
+    const Case cases[] = {
+        {"no application, accept",
+         Mode::Accept,
+         false,
+         true,
+         true,
+         {100, 102, 104, 144},
+         revisions::kAcceptAllLocation},
+        {"no application, reject",
+         Mode::Reject,
+         false,
+         true,
+         true,
+         {100, 102, 104, 144},
+         revisions::kRejectAllLocation},
+        {"missing document", Mode::Accept, true, false, true, {102}, revisions::kAcceptAllLocation},
+        {"output folder gone", Mode::Reject, true, true, false, {142}, revisions::kRejectAllLocation},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Word1Fixture f;
+        f.automation.canCreate = c.canCreate;
+        if (!c.folderExists)
+            f.folder = (f.temp.path() / "gone").string();
+        const std::string source = c.sourceExists
+                                       ? testsupport::DocxBuilder().body(kBody).write(f.temp.path(), "a.docx")
+                                       : f.temp.file("a.docx");
+        EXPECT_FALSE(f.process(c.mode, source));
+        EXPECT_EQ(f.reporter.lines(), c.lines);
+        for (const auto& report : f.reporter.reports) {
+            EXPECT_EQ(report.location, c.location);
+            EXPECT_FALSE(report.description.empty());
+        }
+        EXPECT_TRUE(f.prompts.shown.empty()); // no protection message for a document never opened
+        EXPECT_TRUE(fs::is_empty(f.out));
+    }
+}
+
+TEST(Word1, BuildsTheOutputPathFromTheFolderTextOfTheMoment)
+{
+    struct Case
+    {
+        const char* name;
+        std::string folderSuffix; // appended to the output folder's text
+    };
+    const Case cases[] = {{"plain", ""}, {"trailing separator", "/"}, {"doubled separator", "//"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Word1Fixture f;
+        const std::string source = testsupport::DocxBuilder().body(kBody).write(f.temp.path(), "b.dotx");
+        f.folder = f.out.string() + c.folderSuffix;
+        ASSERT_TRUE(f.process(Mode::Accept, source));
+        EXPECT_TRUE(fs::exists(f.out / "b.dotx"));
+    }
+}
+
+TEST(Word1, OutputFolderEqualToTheSourceFolderReplacesTheSource)
+{
+    Word1Fixture f;
+    const std::string source = testsupport::DocxBuilder().body(kBody).write(f.out, "same.docx");
+    ASSERT_TRUE(f.process(Mode::Reject, source));
+    const std::string xml = testsupport::ReadPackagePart(source, "word/document.xml");
+    EXPECT_FALSE(hasRevisionMarks(xml));
+    EXPECT_NE(xml.find("removed"), std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.out), fs::directory_iterator()), 1);
+}
+
+TEST(Word1, WordCountsAsRunningOnlyUnderItsExactName)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> running;
+        bool proceed;
+        bool stop;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"nothing running", std::nullopt, false, false, false},
+        {"other name", "LibreOffice", false, false, false},
+        {"case differs", "microsoft word", false, false, false},
+        {"word, answer yes", "Microsoft Word", true, false, true},
+        {"word, answer no", "Microsoft Word", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeAutomation automation;
+        testsupport::ScriptedPrompts prompts;
+        automation.running = c.running;
+        prompts.yesNoAnswers = {c.proceed};
+        EXPECT_EQ(revisions::WarnIfWordRunning(automation, prompts), c.stop);
+        EXPECT_EQ(prompts.shown.size(), c.asked ? 1u : 0u);
+        EXPECT_EQ(automation.created, 0);
+    }
+}
+
+} // namespace
