@@ -9,10 +9,6 @@
 
 namespace engine::ooxml {
 
-namespace {
-
-} // namespace
-
 std::string ContentTypeOf(pugi::xml_node typesRoot, const std::string& part)
 {
     const std::string partName = "/" + part;

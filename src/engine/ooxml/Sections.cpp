@@ -42,7 +42,7 @@ std::vector<pugi::xml_node> SectionProperties(pugi::xml_node documentRoot, const
                 sections.push_back(element);
             return Walk::Skip;
         }
-        if (name == table || name == "mc:Fallback")
+        if (name == table || LocalName(name) == "Fallback")
             return Walk::Skip;
         return Walk::Enter;
     });

@@ -34,8 +34,12 @@ std::unique_ptr<pugi::xml_document> ParsePart(const std::string& xml, const std:
     return document;
 }
 
-std::string SerializePart(const pugi::xml_document& document)
+std::string SerializePart(pugi::xml_document& document)
 {
+    // The tree is written as UTF-8, whatever the part was read in.
+    const pugi::xml_node declaration = document.first_child();
+    if (declaration.type() == pugi::node_declaration && declaration.attribute("encoding"))
+        declaration.attribute("encoding").set_value("UTF-8");
     std::ostringstream out;
     document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return out.str();

@@ -12,7 +12,7 @@ namespace engine::ooxml {
 // instructions; throws engine::Error naming file and part for broken XML or a DOCTYPE.
 std::unique_ptr<pugi::xml_document> ParsePart(const std::string& xml, const std::string& file, const std::string& part);
 
-// The tree as bytes: no indentation added, the original declaration kept.
-std::string SerializePart(const pugi::xml_document& document);
+// The tree as UTF-8 bytes: no indentation added, the original declaration kept (its encoding set to UTF-8).
+std::string SerializePart(pugi::xml_document& document);
 
 } // namespace engine::ooxml

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -33,6 +34,18 @@ void syncPath(const std::string& path, bool directory)
         throw error;
 }
 
+// The process's file-creation mask, read without changing it: setting it to query it would race with
+// files other threads create meanwhile.
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("Umask:"))
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return 022;
+}
+
 // New files get the permissions the user's umask allows; a replaced file keeps its own.
 mode_t permissionsFor(const std::string& target)
 {
@@ -41,9 +54,7 @@ mode_t permissionsFor(const std::string& target)
     };
     if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
         return info.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~currentUmask();
 }
 
 } // namespace
