@@ -1,7 +1,8 @@
-// The batch run's checks, progress, pointer, yields and guards, with documents that never open.
+// The batch run's checks, progress, pointer, yields and guards, and a whole run over real documents.
 #include "revisions/BatchRun.h"
 
 #include "FakeBatchWindow.h"
+#include "support/DocxBuilder.h"
 #include "support/FakeAutomation.h"
 #include "support/RecordingReporter.h"
 #include "support/ScriptedPrompts.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -242,6 +244,67 @@ TEST(BatchRun, FailingMessageStillEndsTheRun)
         f.prompts.onMessage = nullptr;
         f.run(); // a later press runs again
         EXPECT_EQ(f.prompts.messages().size(), 2u);
+    }
+}
+
+TEST(BatchRun, ProcessesAMixedListInBothModes)
+{
+    const std::string body = R"(<w:p><w:ins w:id="1" w:author="A"><w:r><w:t>added</w:t></w:r></w:ins>)"
+                             R"(<w:del w:id="2" w:author="A"><w:r><w:delText>removed</w:delText></w:r></w:del></w:p>)";
+    const std::string tracking = "<w:trackRevisions/>";
+    const std::string openProtection = tracking + R"(<w:documentProtection w:edit="forms" w:enforcement="1"/>)";
+    const std::string passwordProtection =
+        R"(<w:documentProtection w:edit="readOnly" w:enforcement="1" w:cryptAlgorithmSid="4" )"
+        R"(w:cryptSpinCount="100000" w:hash="9oN7nWkCAyEZib1RomSJTjmPpCY=" w:salt="ZUdHa+D8F/OAKP3I7ssUnQ=="/>)";
+    struct Case
+    {
+        const char* name;
+        bool accept;
+        int check1;
+        const char* kept;
+        bool trackingKept;
+    };
+    const Case cases[] = {{"accept, check box greyed", true, 2, "added", false},
+                          {"reject, check box clear", false, 0, "removed", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchFixture f;
+        f.automation.canCreate = true;
+        const std::filesystem::path in = f.temp.path() / "in";
+        const std::filesystem::path out = f.temp.path() / "out";
+        std::filesystem::create_directories(out);
+        std::filesystem::create_directories(in);
+        f.window.folder = out.string() + "/";
+        f.window.accept = c.accept;
+        f.window.check1 = c.check1;
+        f.window.paths = {testsupport::DocxBuilder().body(body).settings(tracking).write(in, "a.docx"),
+                          (in / "missing.docx").string(),
+                          testsupport::DocxBuilder().body(body).settings(passwordProtection).write(in, "locked.docx"),
+                          testsupport::DocxBuilder().body(body).settings(openProtection).write(in, "open.docx"),
+                          testsupport::DocxBuilder().body(body).macroEnabled().settings(tracking).write(in, "c.docm")};
+        f.run();
+
+        EXPECT_EQ(f.prompts.messages(),
+                  (Texts{"locked.docx is protected. \r\n\r\nPlease remove read-only protection", "Done."}));
+        EXPECT_EQ(f.reporter.lines(), std::vector<int>{102});
+        EXPECT_EQ(f.automation.created, 5);
+        Texts values;
+        for (const auto& event : f.window.events)
+            if (event.starts_with("value "))
+                values.push_back(event);
+        EXPECT_EQ(values, (Texts{"value 20", "value 40", "value 60", "value 80", "value 100", "value 0"}));
+        for (const char* name : {"a.docx", "open.docx", "c.docm"}) {
+            SCOPED_TRACE(name);
+            const std::string output = (out / name).string();
+            const std::string xml = testsupport::ReadPackagePart(output, "word/document.xml");
+            EXPECT_EQ(xml.find("<w:ins "), std::string::npos);
+            EXPECT_EQ(xml.find("<w:del "), std::string::npos);
+            EXPECT_NE(xml.find(c.kept), std::string::npos);
+            const std::string settings = testsupport::ReadPackagePart(output, "word/settings.xml");
+            EXPECT_EQ(settings.find("trackRevisions") != std::string::npos, c.trackingKept) << settings;
+        }
+        EXPECT_FALSE(std::filesystem::exists(out / "locked.docx"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 3);
     }
 }
 
