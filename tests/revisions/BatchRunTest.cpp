@@ -2,6 +2,7 @@
 #include "revisions/BatchRun.h"
 
 #include "FakeBatchWindow.h"
+#include "TrackedDocuments.h"
 #include "support/DocxBuilder.h"
 #include "support/FakeAutomation.h"
 #include "support/RecordingReporter.h"
@@ -249,13 +250,10 @@ TEST(BatchRun, FailingMessageStillEndsTheRun)
 
 TEST(BatchRun, ProcessesAMixedListInBothModes)
 {
-    const std::string body = R"(<w:p><w:ins w:id="1" w:author="A"><w:r><w:t>added</w:t></w:r></w:ins>)"
-                             R"(<w:del w:id="2" w:author="A"><w:r><w:delText>removed</w:delText></w:r></w:del></w:p>)";
+    const std::string& body = testsupport::kTrackedBody;
     const std::string tracking = "<w:trackRevisions/>";
     const std::string openProtection = tracking + R"(<w:documentProtection w:edit="forms" w:enforcement="1"/>)";
-    const std::string passwordProtection =
-        R"(<w:documentProtection w:edit="readOnly" w:enforcement="1" w:cryptAlgorithmSid="4" )"
-        R"(w:cryptSpinCount="100000" w:hash="9oN7nWkCAyEZib1RomSJTjmPpCY=" w:salt="ZUdHa+D8F/OAKP3I7ssUnQ=="/>)";
+    const std::string& passwordProtection = testsupport::kPasswordProtection;
     struct Case
     {
         const char* name;
@@ -297,8 +295,7 @@ TEST(BatchRun, ProcessesAMixedListInBothModes)
             SCOPED_TRACE(name);
             const std::string output = (out / name).string();
             const std::string xml = testsupport::ReadPackagePart(output, "word/document.xml");
-            EXPECT_EQ(xml.find("<w:ins "), std::string::npos);
-            EXPECT_EQ(xml.find("<w:del "), std::string::npos);
+            EXPECT_FALSE(testsupport::HasRevisionMarks(xml));
             EXPECT_NE(xml.find(c.kept), std::string::npos);
             const std::string settings = testsupport::ReadPackagePart(output, "word/settings.xml");
             EXPECT_EQ(settings.find("trackRevisions") != std::string::npos, c.trackingKept) << settings;

@@ -1,6 +1,7 @@
 // One document through AcceptAll / RejectAll with the real engine, and the checks around it.
 #include "revisions/Word1.h"
 
+#include "TrackedDocuments.h"
 #include "support/DocxBuilder.h"
 #include "support/FakeAutomation.h"
 #include "support/RecordingReporter.h"
@@ -16,8 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using revisions::Mode;
 
-const std::string kBody = R"(<w:p><w:ins w:id="1" w:author="A"><w:r><w:t>added</w:t></w:r></w:ins>)"
-                          R"(<w:del w:id="2" w:author="A"><w:r><w:delText>removed</w:delText></w:r></w:del></w:p>)";
 std::string insertion(const std::string& text)
 {
     return R"(<w:p><w:ins w:id="3" w:author="A"><w:r><w:t>)" + text + "</w:t></w:r></w:ins></w:p>";
@@ -26,16 +25,6 @@ std::string deletion(const std::string& text)
 {
     return R"(<w:p><w:del w:id="4" w:author="A"><w:r><w:delText>)" + text + "</w:delText></w:r></w:del></w:p>";
 }
-const std::string kPasswordProtection = R"(<w:documentProtection w:edit="readOnly" w:enforcement="1" )"
-                                        R"(w:cryptAlgorithmSid="4" w:cryptSpinCount="100000" )"
-                                        R"(w:hash="9oN7nWkCAyEZib1RomSJTjmPpCY=" w:salt="ZUdHa+D8F/OAKP3I7ssUnQ=="/>)";
-const std::string kOpenProtection = R"(<w:documentProtection w:edit="trackedChanges" w:enforcement="1"/>)";
-
-bool hasRevisionMarks(const std::string& xml)
-{
-    return xml.find("<w:ins ") != std::string::npos || xml.find("<w:del ") != std::string::npos;
-}
-
 int protectionOf(const std::string& path)
 {
     engine::WordApplication application;
@@ -75,7 +64,7 @@ TEST(Word1, HandlesEveryRevisionOfBodyHeadersAndFootersInBothModes)
         SCOPED_TRACE(c.name);
         Word1Fixture f;
         const std::string source = testsupport::DocxBuilder()
-                                       .body(kBody)
+                                       .body(testsupport::kTrackedBody)
                                        .header("header1.xml", insertion("added"), "default")
                                        .header("header2.xml", deletion("removed"), "first")
                                        .footer("footer1.xml", deletion("removed"), "even")
@@ -89,11 +78,11 @@ TEST(Word1, HandlesEveryRevisionOfBodyHeadersAndFootersInBothModes)
              {"word/document.xml", "word/header1.xml", "word/header2.xml", "word/footer1.xml", "word/footer2.xml"}) {
             SCOPED_TRACE(part);
             const std::string xml = testsupport::ReadPackagePart(output, part);
-            EXPECT_FALSE(hasRevisionMarks(xml)) << xml;
+            EXPECT_FALSE(testsupport::HasRevisionMarks(xml)) << xml;
             EXPECT_EQ(xml.find(c.gone), std::string::npos) << xml;
         }
         EXPECT_NE(testsupport::ReadPackagePart(output, "word/document.xml").find(c.kept), std::string::npos);
-        EXPECT_TRUE(hasRevisionMarks(testsupport::ReadPackagePart(source, "word/document.xml")));
+        EXPECT_TRUE(testsupport::HasRevisionMarks(testsupport::ReadPackagePart(source, "word/document.xml")));
     }
 }
 
@@ -142,9 +131,9 @@ TEST(Word1, ProtectedDocumentsAreUnprotectedOrSkipped)
     };
     const Case cases[] = {
         {"not protected", "", true, {}, engine::wdNoProtection},
-        {"protected without password", kOpenProtection, true, {}, engine::wdAllowOnlyRevisions},
+        {"protected without password", testsupport::kOpenProtection, true, {}, engine::wdAllowOnlyRevisions},
         {"protected with password",
-         kPasswordProtection,
+         testsupport::kPasswordProtection,
          false,
          {"locked.docx is protected. \r\n\r\nPlease remove read-only protection"},
          engine::wdAllowOnlyReading},
@@ -153,7 +142,7 @@ TEST(Word1, ProtectedDocumentsAreUnprotectedOrSkipped)
         SCOPED_TRACE(c.name);
         Word1Fixture f;
         testsupport::DocxBuilder builder;
-        builder.body(kBody);
+        builder.body(testsupport::kTrackedBody);
         if (!c.settings.empty())
             builder.settings(c.settings);
         const std::string source = builder.write(f.temp.path(), "locked.docx");
@@ -209,9 +198,9 @@ TEST(Word1, ReportsEveryFailingStepAndGoesOn)
         f.automation.canCreate = c.canCreate;
         if (!c.folderExists)
             f.folder = (f.temp.path() / "gone").string();
-        const std::string source = c.sourceExists
-                                       ? testsupport::DocxBuilder().body(kBody).write(f.temp.path(), "a.docx")
-                                       : f.temp.file("a.docx");
+        const std::string source =
+            c.sourceExists ? testsupport::DocxBuilder().body(testsupport::kTrackedBody).write(f.temp.path(), "a.docx")
+                           : f.temp.file("a.docx");
         EXPECT_FALSE(f.process(c.mode, source));
         EXPECT_EQ(f.reporter.lines(), c.lines);
         for (const auto& report : f.reporter.reports) {
@@ -234,7 +223,8 @@ TEST(Word1, BuildsTheOutputPathFromTheFolderTextOfTheMoment)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Word1Fixture f;
-        const std::string source = testsupport::DocxBuilder().body(kBody).write(f.temp.path(), "b.dotx");
+        const std::string source =
+            testsupport::DocxBuilder().body(testsupport::kTrackedBody).write(f.temp.path(), "b.dotx");
         f.folder = f.out.string() + c.folderSuffix;
         ASSERT_TRUE(f.process(Mode::Accept, source));
         EXPECT_TRUE(fs::exists(f.out / "b.dotx"));
@@ -244,10 +234,10 @@ TEST(Word1, BuildsTheOutputPathFromTheFolderTextOfTheMoment)
 TEST(Word1, OutputFolderEqualToTheSourceFolderReplacesTheSource)
 {
     Word1Fixture f;
-    const std::string source = testsupport::DocxBuilder().body(kBody).write(f.out, "same.docx");
+    const std::string source = testsupport::DocxBuilder().body(testsupport::kTrackedBody).write(f.out, "same.docx");
     ASSERT_TRUE(f.process(Mode::Reject, source));
     const std::string xml = testsupport::ReadPackagePart(source, "word/document.xml");
-    EXPECT_FALSE(hasRevisionMarks(xml));
+    EXPECT_FALSE(testsupport::HasRevisionMarks(xml));
     EXPECT_NE(xml.find("removed"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(f.out), fs::directory_iterator()), 1);
 }
