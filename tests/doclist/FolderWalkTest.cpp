@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +91,27 @@ TEST(FolderWalk, LinksBackUpTheTreeAreWalkedOnce)
     fs::create_directory_symlink(temp.path() / "a", temp.path() / "a/b/again");
     fs::create_directory_symlink(temp.path() / "elsewhere-missing", temp.path() / "dangling");
     EXPECT_EQ(walkRelative(temp.path()), (Folders{"", "a/", "a/b/"}));
+}
+
+TEST(FolderWalk, ReportsAFailingYieldAndGoesOn)
+{
+    testsupport::TempDir temp;
+    doclisttest::makeFolders(temp.path(), {"a"});
+    testsupport::RecordingReporter reporter;
+    int calls = 0;
+    // The fourth yield is the one before "a" joins the list, after both folders were read.
+    const auto yield = [&] {
+        if (++calls == 4)
+            throw std::runtime_error("interrupted");
+    };
+    const std::string root = temp.path().string() + "/";
+    Folders folders{root};
+    doclist::GetSubDirectories2016(folders, true, {reporter, yield});
+    EXPECT_EQ(folders, (Folders{root, root + "a/"}));
+    ASSERT_EQ(reporter.reports.size(), 1u);
+    EXPECT_EQ(reporter.reports[0].location, "in Marrowfen2021/08/31.AddFolder.GetSubDirectories2016 ");
+    EXPECT_EQ(reporter.reports[0].line, 156);
+    EXPECT_EQ(reporter.reports[0].description, "interrupted");
 }
 
 TEST(FolderWalk, MissingGivenFolderStaysAndAddsNothing)

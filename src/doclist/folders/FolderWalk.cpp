@@ -89,27 +89,29 @@ void walk(std::vector<std::string>& folders, bool recurse, VisitedFolders& visit
     for (const auto& folder : given) {
         if (!common::FolderExists(folder) || folder.size() >= kPathLimit)
             continue;
-        visited.firstVisit(folder);
-        if (leftOutAsSystemFolder(folder)) {
-            yieldTo(services);
-            continue;
-        }
-        if (!listSubFolders(folder, found, visited, services)) {
-            const auto gone = std::find(folders.begin(), folders.end(), folder);
-            if (gone != folders.end())
-                folders.erase(gone);
+        try {
+            visited.firstVisit(folder);
+            if (leftOutAsSystemFolder(folder)) {
+                yieldTo(services);
+                continue;
+            }
+            if (!listSubFolders(folder, found, visited, services)) {
+                const auto gone = std::find(folders.begin(), folders.end(), folder);
+                if (gone != folders.end())
+                    folders.erase(gone);
+            }
+        } catch (...) {
+            // Any other failure while reading one folder ends that folder's listing without a message.
         }
     }
     if (recurse && !found.empty())
         trap.step(150, [&] { walk(found, true, visited, services); });
     for (const auto& sub : found) {
-        trap.step(152, [&] {
-            if (!common::FolderExists(sub))
-                return;
-            yieldTo(services);
-            if (!leftOutAsSystemFolder(sub))
-                folders.push_back(sub);
-        });
+        if (!trap.test(154, [&] { return common::FolderExists(sub); }))
+            continue;
+        trap.step(156, [&] { yieldTo(services); });
+        if (trap.test(158, [&] { return !leftOutAsSystemFolder(sub); }))
+            trap.step(160, [&] { folders.push_back(sub); });
     }
 }
 
