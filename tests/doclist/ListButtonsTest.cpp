@@ -5,9 +5,12 @@
 #include "doclist/FileDialogAdd.h"
 #include "doclist/FolderAdd.h"
 #include "doclist/OutputFolder.h"
+#include "doclist/SampleFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -179,6 +182,54 @@ TEST(ClearListButton, RefusedUnderTheBusyPointer)
     EXPECT_EQ(window.list.count(), 0u);
     doclist::PushButton5_Click(window.services());
     EXPECT_TRUE(window.prompts.shown.empty());
+}
+
+class UnreadableSettings : public app::SettingsStore
+{
+public:
+    std::string ReadSetting(const std::string& key, const std::string&) override
+    {
+        throw std::runtime_error("cannot read " + key);
+    }
+    void StoreSetting(const std::string&, const std::string&) override {}
+};
+
+TEST(ListButtons, FailuresAreReportedWithTheButtonsLocation)
+{
+    struct Case
+    {
+        const char* location;
+        void (*handler)(const doclist::ListServices&);
+        const char* description;
+    };
+    const Case cases[] = {
+        {"in Pellucor2021/08/31.Form1.PushButton1_Click ", doclist::PushButton1_Click, "cannot read Snapshot"},
+        {"in Pellucor2021/08/31.Form1.PushButton4_Click ", doclist::PushButton4_Click, "cannot read LastFolderDot"},
+        {"in Pellucor2021/08/31.Form1.PushButton6_Click ", doclist::PushButton6_Click, "cannot read Extension"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        FakeWindow window;
+        UnreadableSettings settings;
+        auto services = window.services();
+        doclist::ListServices failing{services.list,
+                                      services.prompts,
+                                      settings,
+                                      services.desktop,
+                                      services.reporter,
+                                      services.yield,
+                                      services.busyPointerShown,
+                                      services.showBusyPointer,
+                                      services.setOutputFolder,
+                                      services.programFolder};
+        c.handler(failing);
+        ASSERT_EQ(window.reporter.reports.size(), 1u);
+        EXPECT_EQ(window.reporter.reports[0].location, c.location);
+        EXPECT_EQ(window.reporter.reports[0].line, 100);
+        EXPECT_EQ(window.reporter.reports[0].description, c.description);
+        EXPECT_TRUE(window.prompts.shown.empty());
+        EXPECT_EQ(window.text1, "unchanged");
+    }
 }
 
 } // namespace
