@@ -2,6 +2,7 @@
 #include "engine/frames/Frames.h"
 
 #include "engine/ooxml/XmlWalk.h"
+#include "engine/passes/TreeWalk.h"
 
 #include <algorithm>
 #include <string>
@@ -93,7 +94,7 @@ void RemoveFrame(pugi::xml_node paragraph, const Prefixes& names)
         members.push_back(next);
     }
     for (const auto& member : members)
-        member.child(names.w("pPr").c_str()).remove_child(names.w("framePr").c_str());
+        passes::RemoveTree(frameProperties(member, names));
 }
 
 pugi::xml_node EnclosingTable(pugi::xml_node node, const Prefixes& names)
@@ -112,8 +113,8 @@ pugi::xml_node EnclosingTable(pugi::xml_node node, const Prefixes& names)
 void UnwrapTable(pugi::xml_node table, const Prefixes& names)
 {
     pugi::xml_node properties = table.child(names.w("tblPr").c_str());
-    properties.remove_child(names.w("tblpPr").c_str());
-    properties.remove_child(names.w("tblOverlap").c_str());
+    passes::RemoveTree(properties.child(names.w("tblpPr").c_str()));
+    passes::RemoveTree(properties.child(names.w("tblOverlap").c_str()));
     const std::string paragraph = names.w("p");
     std::vector<pugi::xml_node> framed;
     ooxml::ForEachElement(table, [&](pugi::xml_node element) {
@@ -124,7 +125,7 @@ void UnwrapTable(pugi::xml_node table, const Prefixes& names)
         return Walk::Skip;
     });
     for (const auto& member : framed)
-        member.child(names.w("pPr").c_str()).remove_child(names.w("framePr").c_str());
+        passes::RemoveTree(frameProperties(member, names));
 }
 
 } // namespace engine::frames

@@ -2,6 +2,7 @@
 #include "engine/protection/Protection.h"
 
 #include "engine/WordAutomation.h"
+#include "engine/passes/TreeWalk.h"
 
 namespace engine::protection {
 
@@ -68,7 +69,10 @@ bool TrackingOn(pugi::xml_node settingsRoot, const Prefixes& names)
 
 bool TurnTrackingOff(pugi::xml_node settingsRoot, const Prefixes& names)
 {
-    return settingsRoot.remove_child(names.w("trackRevisions").c_str());
+    const pugi::xml_node track = settingsRoot.child(names.w("trackRevisions").c_str());
+    const bool present = static_cast<bool>(track);
+    passes::RemoveTree(track);
+    return present;
 }
 
 } // namespace engine::protection
