@@ -13,7 +13,7 @@ std::string flatten(const std::string& text)
             pendingSpace = !line.empty();
             continue;
         }
-        if (pendingSpace && c != ' ')
+        if (pendingSpace && c != ' ' && line.back() != ' ')
             line += ' ';
         pendingSpace = false;
         line += c;

@@ -1,5 +1,7 @@
 // corvanel-batch end to end: the built program run as a child process over documents made in the test.
 #include "BatchProgram.h"
+#include "revisions/TrackedDocuments.h"
+#include "support/DocxBuilder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +109,173 @@ TEST(CorvanelBatch, DocumentsThatCannotBeReadAreReportedOneLineEach)
         EXPECT_EQ(errors[1].rfind("corvanel-batch: " + missing + ": ", 0), 0u) << errors[1];
         EXPECT_EQ(result.err.find('\033'), std::string::npos); // no progress line when stderr is a file
         EXPECT_EQ(filesIn(out), std::vector<std::string>{});
+    }
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string bodyText(const fs::path& package)
+{
+    return testsupport::ReadPackagePart(package.string(), "word/document.xml");
+}
+
+// A tree of documents and other files: in/a.docx, in/sub/b.docm, in/sub/deeper/c.dotx, plus files a
+// folder walk leaves out.
+fs::path makeTree(const fs::path& root)
+{
+    const fs::path in = root / "in";
+    fs::create_directories(in / "sub" / "deeper");
+    testsupport::DocxBuilder tracked;
+    tracked.body(testsupport::kTrackedBody);
+    tracked.write(in, "a.docx");
+    testsupport::DocxBuilder(tracked).macroEnabled().write(in / "sub", "b.docm");
+    tracked.write(in / "sub" / "deeper", "c.dotx");
+    tracked.write(in / "sub", "~$b.docx");
+    tracked.write(in / "sub", ".hidden.docx");
+    std::ofstream(in / "notes.txt") << "not a document";
+    return in;
+}
+
+TEST(CorvanelBatch, ProcessesAFolderTreeInBothModes)
+{
+    struct Case
+    {
+        const char* name;
+        Args options;
+        std::vector<std::string> outputs;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"accept every document", {"accept"}, {"a.docx", "b.docm", "c.dotx"}, "added"},
+        {"reject every document", {"reject", "--jobs", "2"}, {"a.docx", "b.docm", "c.dotx"}, "removed"},
+        {"only one extension", {"accept", "--ext", "docm"}, {"b.docm"}, "added"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir temp;
+        const fs::path in = makeTree(temp.path());
+        const fs::path out = temp.path() / "out";
+        fs::create_directories(out);
+        Args args = c.options;
+        args.insert(args.end(), {"--output", out.string(), in.string()});
+        const auto result = testsupport::RunBatchProgram(args, temp.path().string());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(filesIn(out), c.outputs);
+        for (const auto& name : c.outputs) {
+            SCOPED_TRACE(name);
+            const std::string xml = bodyText(out / name);
+            EXPECT_FALSE(testsupport::HasRevisionMarks(xml));
+            EXPECT_NE(xml.find(c.kept), std::string::npos);
+        }
+    }
+}
+
+TEST(CorvanelBatch, ProtectedAndDamagedDocumentsAreReportedInListOrder)
+{
+    testsupport::TempDir temp;
+    const fs::path in = temp.path() / "in";
+    fs::create_directories(in);
+    testsupport::DocxBuilder tracked;
+    tracked.body(testsupport::kTrackedBody);
+    const std::string good1 = tracked.write(in, "good1.docx");
+    const std::string locked =
+        testsupport::DocxBuilder(tracked).settings(testsupport::kPasswordProtection).write(in, "locked.docx");
+    const std::string damaged = (in / "damaged.docx").string();
+    std::ofstream(damaged) << "PK this is no package";
+    const std::string open =
+        testsupport::DocxBuilder(tracked).settings(testsupport::kOpenProtection).write(in, "open.docx");
+    const std::string good2 = tracked.write(in, "good2.docx");
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const fs::path out = temp.path() / (std::string("out") + jobs);
+        fs::create_directories(out);
+        const auto result = testsupport::RunBatchProgram(
+            {"accept", "--jobs", jobs, "--output", out.string(), good1, locked, damaged, open, good2},
+            temp.path().string());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        const auto errors = lines(result.err);
+        ASSERT_EQ(errors.size(), 2u) << result.err;
+        EXPECT_EQ(errors[0],
+                  "corvanel-batch: " + locked + ": locked.docx is protected. Please remove read-only protection");
+        EXPECT_EQ(errors[1].rfind("corvanel-batch: " + damaged + ": ", 0), 0u) << errors[1];
+        EXPECT_EQ(filesIn(out), (std::vector<std::string>{"good1.docx", "good2.docx", "open.docx"}));
+    }
+}
+
+TEST(CorvanelBatch, ParallelRunsGiveTheSameBytesAsSequentialOnes)
+{
+    testsupport::TempDir temp;
+    const fs::path in = makeTree(temp.path());
+    for (int i = 0; i < 6; ++i)
+        testsupport::DocxBuilder()
+            .body(testsupport::kTrackedBody)
+            .settings("<w:trackRevisions/>")
+            .write(in / "sub", "more" + std::to_string(i) + ".docx");
+    const fs::path out1 = temp.path() / "out1";
+    const fs::path out2 = temp.path() / "out2";
+    fs::create_directories(out1);
+    fs::create_directories(out2);
+    const auto first = testsupport::RunBatchProgram(
+        {"reject", "--turn-off-tracking", "--jobs", "1", "--output", out1.string(), in.string()}, temp.path().string());
+    const auto second = testsupport::RunBatchProgram(
+        {"reject", "--turn-off-tracking", "--jobs", "2", "--output", out2.string(), in.string()}, temp.path().string());
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(second.status, 0);
+    ASSERT_EQ(filesIn(out1).size(), 9u);
+    ASSERT_EQ(filesIn(out1), filesIn(out2));
+    for (const auto& name : filesIn(out1)) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(readFile(out1 / name) == readFile(out2 / name));
+    }
+}
+
+TEST(CorvanelBatch, TheLaterOfTwoSameNamedDocumentsWins)
+{
+    struct Case
+    {
+        const char* name;
+        bool laterDamaged;
+        int status;
+        const char* winner;
+    };
+    const Case cases[] = {
+        {"later saved", false, 0, "second"},
+        {"later not saved keeps the earlier output", true, 1, "first"},
+    };
+    for (const auto& c : cases) {
+        for (const char* jobs : {"1", "2"}) {
+            SCOPED_TRACE(std::string(c.name) + ", jobs " + jobs);
+            testsupport::TempDir temp;
+            const fs::path out = temp.path() / "out";
+            fs::create_directories(out);
+            fs::create_directories(temp.path() / "one");
+            fs::create_directories(temp.path() / "two");
+            const std::string first = testsupport::DocxBuilder()
+                                          .body("<w:p><w:r><w:t>first</w:t></w:r></w:p>")
+                                          .write(temp.path() / "one", "same.docx");
+            std::string second = (temp.path() / "two" / "same.docx").string();
+            if (c.laterDamaged)
+                std::ofstream(second) << "damaged";
+            else
+                testsupport::DocxBuilder()
+                    .body("<w:p><w:r><w:t>second</w:t></w:r></w:p>")
+                    .write(temp.path() / "two", "same.docx");
+            // Many copies of the earlier one, so a parallel run would likely finish it last.
+            Args args = {"accept", "--jobs", jobs, "--output", out.string(), first, first, first, second};
+            const auto result = testsupport::RunBatchProgram(args, temp.path().string());
+            EXPECT_EQ(result.status, c.status) << result.err;
+            EXPECT_EQ(filesIn(out), std::vector<std::string>{"same.docx"});
+            EXPECT_NE(bodyText(out / "same.docx").find(c.winner), std::string::npos);
+        }
     }
 }
 
