@@ -65,14 +65,15 @@ long decodeUtf8(std::string_view text, std::size_t& i)
     return code;
 }
 
+// The folder's own name: the text after the last separator, trailing separators ignored.
 std::string lastComponent(const std::string& folder)
 {
     const auto end = folder.find_last_not_of('/');
     if (end == std::string::npos)
         return {};
     const auto slash = folder.rfind('/', end);
-    return folder.substr(slash == std::string::npos ? 0 : slash + 1,
-                         end - (slash == std::string::npos ? 0 : slash + 1) + 1);
+    const auto start = slash == std::string::npos ? 0 : slash + 1;
+    return folder.substr(start, end + 1 - start);
 }
 
 bool isNumberedTrash(const std::string& name)
