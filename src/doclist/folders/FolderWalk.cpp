@@ -23,9 +23,7 @@ public:
     // True the first time a folder is seen; false when it was seen before.
     bool firstVisit(const std::string& folder)
     {
-        struct stat info
-        {
-        };
+        struct stat info;
         if (::stat(folder.c_str(), &info) != 0)
             return true;
         return m_seen.insert({info.st_dev, info.st_ino}).second;
