@@ -81,6 +81,7 @@ std::string_view PrefixOf(std::string_view qualifiedName)
 
 PartNames::PartNames(pugi::xml_node root)
 {
+    root = passes::ElementRoot(root);
     auto declare = [this](pugi::xml_node node) {
         for (const auto attribute : node.attributes()) {
             const std::string_view name = attribute.name();
@@ -176,6 +177,7 @@ bool IsRevisionElement(std::string_view qualifiedName)
 
 std::size_t CountRevisionElements(pugi::xml_node root)
 {
+    root = passes::ElementRoot(root);
     const PartNames names(root);
     std::size_t count = 0;
     passes::WalkTree(root, [&](pugi::xml_node node) {

@@ -75,21 +75,13 @@ void RemoveCommentRanges(pugi::xml_node root, const std::set<std::string>& ids)
 void RemoveOrphanedNotesAndComments(const std::vector<pugi::xml_node>& storyRoots, pugi::xml_node footnotesRoot,
                                     pugi::xml_node endnotesRoot, pugi::xml_node commentsRoot)
 {
-    const auto element = [](pugi::xml_node root) {
-        if (root.type() != pugi::node_document)
-            return root;
-        for (auto child = root.first_child(); child; child = child.next_sibling())
-            if (child.type() == pugi::node_element)
-                return child;
-        return pugi::xml_node();
-    };
-    footnotesRoot = element(footnotesRoot);
-    endnotesRoot = element(endnotesRoot);
-    commentsRoot = element(commentsRoot);
+    footnotesRoot = ElementRoot(footnotesRoot);
+    endnotesRoot = ElementRoot(endnotesRoot);
+    commentsRoot = ElementRoot(commentsRoot);
     // Notes and comments can themselves hold references (a comment on footnote text).
     References references;
     for (const auto root : storyRoots)
-        CollectReferences(root, references);
+        CollectReferences(ElementRoot(root), references);
     for (const auto root : {footnotesRoot, endnotesRoot, commentsRoot})
         if (root)
             CollectReferences(root, references);
@@ -99,7 +91,7 @@ void RemoveOrphanedNotesAndComments(const std::vector<pugi::xml_node>& storyRoot
     if (comments.empty())
         return;
     for (const auto root : storyRoots)
-        RemoveCommentRanges(root, comments);
+        RemoveCommentRanges(ElementRoot(root), comments);
     for (const auto root : {footnotesRoot, endnotesRoot})
         if (root)
             RemoveCommentRanges(root, comments);

@@ -41,6 +41,56 @@ void DropMarkFlags(const Story& story, pugi::xml_node p)
         RemoveTree(flag);
 }
 
+bool HoldsContent(const Story& story, pugi::xml_node p)
+{
+    for (auto child = p.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element && !story.names.isW(child, "pPr") && !IsBetweenMarker(story, child))
+            return true;
+    return false;
+}
+
+// A final paragraph whose mark cannot go still disappears when it was left empty and the paragraph
+// before it can end the container instead; a section break it carries keeps it.
+bool CanDropFinalParagraph(const Story& story, pugi::xml_node p)
+{
+    if (HoldsContent(story, p) || story.names.child(story.names.child(p, Ns::W, "pPr"), Ns::W, "sectPr"))
+        return false;
+    auto previous = p.previous_sibling();
+    while (previous && (previous.type() != pugi::node_element || IsBetweenMarker(story, previous)))
+        previous = previous.previous_sibling();
+    return story.names.isW(previous, "p");
+}
+
+// Moves the inline content of the paragraphs from first up to survivor, and the markers between them,
+// to the front of survivor; the moved paragraphs' own properties go with them.
+void MoveIntoSurvivor(const Story& story, pugi::xml_node first, pugi::xml_node survivor)
+{
+    auto anchor = survivor.first_child();
+    while (anchor && (anchor.type() != pugi::node_element || story.names.isW(anchor, "pPr")))
+        anchor = anchor.next_sibling();
+    const auto insert = [&](pugi::xml_node node) {
+        if (anchor)
+            survivor.insert_move_before(node, anchor);
+        else
+            survivor.append_move(node);
+    };
+    for (auto node = first; node != survivor;) {
+        const auto next = node.next_sibling();
+        if (story.names.isW(node, "p")) {
+            for (auto child = node.first_child(); child;) {
+                const auto after = child.next_sibling();
+                if (!story.names.isW(child, "pPr"))
+                    insert(child);
+                child = after;
+            }
+            RemoveTree(node);
+        } else if (node.type() == pugi::node_element) {
+            insert(node);
+        }
+        node = next;
+    }
+}
+
 } // namespace
 
 void JoinParagraphs(Story& story)
@@ -52,6 +102,7 @@ void JoinParagraphs(Story& story)
         return node.type() == pugi::node_element;
     });
     std::unordered_set<void*> handled;
+    std::vector<pugi::xml_node> finalDrops;
     for (const auto first : flagged) {
         if (handled.contains(first.internal_object()))
             continue;
@@ -72,38 +123,21 @@ void JoinParagraphs(Story& story)
             handled.insert(next.internal_object());
         }
         // Nothing to join with (end of a cell or story, or a table follows): the last mark stays.
-        if (!survivor) {
+        const bool lastMarkStays = !survivor;
+        if (lastMarkStays) {
             survivor = chain.back();
             chain.pop_back();
-            DropMarkFlags(story, survivor);
         }
-        if (chain.empty())
-            continue;
-        auto anchor = survivor.first_child();
-        while (anchor && (anchor.type() != pugi::node_element || story.names.isW(anchor, "pPr")))
-            anchor = anchor.next_sibling();
-        const auto insert = [&](pugi::xml_node node) {
-            if (anchor)
-                survivor.insert_move_before(node, anchor);
+        if (!chain.empty())
+            MoveIntoSurvivor(story, chain.front(), survivor);
+        if (lastMarkStays) {
+            if (CanDropFinalParagraph(story, survivor))
+                finalDrops.push_back(survivor);
             else
-                survivor.append_move(node);
-        };
-        for (auto node = chain.front(); node != survivor;) {
-            const auto next = node.next_sibling();
-            if (story.names.isW(node, "p")) {
-                for (auto child = node.first_child(); child;) {
-                    const auto after = child.next_sibling();
-                    if (!story.names.isW(child, "pPr"))
-                        insert(child);
-                    child = after;
-                }
-                RemoveTree(node);
-            } else if (node.type() == pugi::node_element) {
-                insert(node);
-            }
-            node = next;
+                DropMarkFlags(story, survivor);
         }
     }
+    RemoveKeepingAnchors(story, finalDrops);
 }
 
 } // namespace engine::passes

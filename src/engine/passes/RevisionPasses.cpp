@@ -2,11 +2,13 @@
 #include "engine/passes/RevisionPasses.h"
 
 #include "engine/passes/Passes.h"
+#include "engine/passes/TreeWalk.h"
 
 namespace engine::passes {
 
 void ApplyRevisions(pugi::xml_node partRoot, Action action)
 {
+    partRoot = ElementRoot(partRoot);
     if (!partRoot)
         return;
     Story story{partRoot, ooxml::PartNames(partRoot)};

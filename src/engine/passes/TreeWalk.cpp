@@ -5,6 +5,16 @@
 
 namespace engine::passes {
 
+pugi::xml_node ElementRoot(pugi::xml_node node)
+{
+    if (node.type() != pugi::node_document)
+        return node;
+    for (auto child = node.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_element)
+            return child;
+    return {};
+}
+
 void RemoveTree(pugi::xml_node node)
 {
     if (!node || !node.parent())

@@ -38,6 +38,9 @@ template <class Enter> void WalkTree(pugi::xml_node root, Enter enter)
     WalkTree(root, enter, [](pugi::xml_node) {});
 }
 
+// The root element when node is a whole document, otherwise node itself.
+pugi::xml_node ElementRoot(pugi::xml_node node);
+
 // Removes node and everything under it, deepest nodes first (pugixml's own removal recurses).
 void RemoveTree(pugi::xml_node node);
 

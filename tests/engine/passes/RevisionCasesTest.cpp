@@ -44,7 +44,8 @@ void CheckCase(const fs::path& folder, Action action)
                            name + " expected");
     ASSERT_GT(engine::ooxml::CountRevisionElements(casexml::Root(document)), 0u) << "input has no revision";
 
-    engine::passes::ApplyRevisions(casexml::Root(document), action);
+    // The engine hands over whole parsed parts.
+    engine::passes::ApplyRevisions(document, action);
     const auto result = casexml::Canonical(document);
     EXPECT_EQ(result, casexml::Canonical(expected));
 

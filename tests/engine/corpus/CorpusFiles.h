@@ -1,0 +1,40 @@
+// Reading the shared corpus: its manifest, the parts of a package, and paragraph texts.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corpus {
+
+// The shared corpus folder, or nothing when it is absent.
+std::optional<std::filesystem::path> CorpusFolder();
+
+// One manifest row: the file, its extension and whether it holds tracked changes.
+struct Entry
+{
+    std::string relpath;
+    std::string ext;
+    std::string status;
+    bool hasRevisions = false;
+};
+
+std::vector<Entry> ReadManifest(const std::filesystem::path& folder);
+
+// The XML parts of a package by name; empty when the package cannot be read.
+std::map<std::string, std::string> ReadXmlParts(const std::filesystem::path& package);
+
+// The main document part's name, from the package relationships.
+std::string MainPartName(const std::map<std::string, std::string>& parts);
+
+// The text of every paragraph in document order (tabs as '\t'); nested paragraphs count on their own.
+std::vector<std::string> ParagraphTexts(pugi::xml_node root);
+
+// Loads XML the way the engine does: text of spaces alone is kept.
+bool LoadXml(pugi::xml_document& document, const std::string& text);
+
+} // namespace corpus

@@ -1,0 +1,167 @@
+// The shared corpus at the XML level: every story part of every package with tracked changes is
+// accepted and rejected, checked for leftovers, and compared with Word's own results where present.
+#include "CorpusFiles.h"
+#include "engine/ooxml/RevisionCatalogue.h"
+#include "engine/passes/RevisionPasses.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::passes::Action;
+
+const std::set<std::string> kPackageExtensions{".docx", ".docm", ".dotx", ".dotm"};
+
+// Lines "relpath<TAB>accept|reject<TAB>reason"; '#' starts a comment.
+std::set<std::string> ReadKnownDifferences()
+{
+    const char* source = std::getenv("CORVANEL_SOURCE_DIR");
+    std::ifstream in(fs::path(source ? source : ".") / "tests" / "engine" / "corpus" / "known-differences.txt");
+    std::set<std::string> known;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::stringstream row(line);
+        std::string relpath, mode;
+        std::getline(row, relpath, '\t');
+        std::getline(row, mode, '\t');
+        known.insert(relpath + "\t" + mode);
+    }
+    return known;
+}
+
+bool IsStoryPart(const std::string& name, const std::string& folder)
+{
+    static const std::regex stories(
+        R"((header|footer)\d*\.xml|footnotes\.xml|endnotes\.xml|comments\.xml|styles\.xml|numbering\.xml)");
+    return name.starts_with(folder) && name.find('/', folder.size()) == std::string::npos &&
+           std::regex_match(name.substr(folder.size()), stories);
+}
+
+struct Outcome
+{
+    bool clean = true;     // no revision left, every part well-formed
+    bool compared = false; // Word's result exists
+    bool equal = false;    // paragraph texts equal Word's
+    std::string detail;
+};
+
+std::string Describe(const std::vector<std::string>& ours, const std::vector<std::string>& words)
+{
+    std::size_t i = 0;
+    while (i < ours.size() && i < words.size() && ours[i] == words[i])
+        ++i;
+    std::ostringstream text;
+    text << ours.size() << " paragraphs vs Word's " << words.size() << ", first difference at " << i;
+    if (i < ours.size())
+        text << " ours \"" << ours[i].substr(0, 60) << "\"";
+    if (i < words.size())
+        text << " Word \"" << words[i].substr(0, 60) << "\"";
+    return text.str();
+}
+
+Outcome Process(const fs::path& package, Action action)
+{
+    Outcome outcome;
+    const auto parts = corpus::ReadXmlParts(package);
+    const auto mainName = corpus::MainPartName(parts);
+    const auto folder = mainName.substr(0, mainName.rfind('/') + 1);
+    std::map<std::string, pugi::xml_document> documents;
+    for (const auto& [name, text] : parts) {
+        if (name != mainName && !IsStoryPart(name, folder))
+            continue;
+        if (!corpus::LoadXml(documents[name], text)) {
+            outcome.clean = false;
+            outcome.detail = name + " does not parse";
+            return outcome;
+        }
+        engine::passes::ApplyRevisions(documents[name], action);
+    }
+    std::vector<pugi::xml_node> stories;
+    pugi::xml_node footnotes, endnotes, comments;
+    for (auto& [name, document] : documents) {
+        const auto local = name.substr(folder.size());
+        if (local == "footnotes.xml")
+            footnotes = document;
+        else if (local == "endnotes.xml")
+            endnotes = document;
+        else if (local == "comments.xml")
+            comments = document;
+        else
+            stories.push_back(document);
+    }
+    engine::passes::RemoveOrphanedNotesAndComments(stories, footnotes, endnotes, comments);
+    for (auto& [name, document] : documents) {
+        if (const auto left = engine::ooxml::CountRevisionElements(document); left != 0) {
+            outcome.clean = false;
+            outcome.detail = name + ": " + std::to_string(left) + " revision elements left";
+        }
+        std::ostringstream out;
+        document.save(out, "", pugi::format_raw);
+        pugi::xml_document reparsed;
+        if (!corpus::LoadXml(reparsed, out.str())) {
+            outcome.clean = false;
+            outcome.detail = name + " is not well-formed after processing";
+        }
+    }
+    const auto word = package.parent_path() /
+                      (package.stem().string() + (action == Action::Accept ? "-Accepted" : "-Rejected") + ".docx");
+    if (!outcome.clean || !fs::exists(word) || !documents.contains(mainName))
+        return outcome;
+    const auto wordParts = corpus::ReadXmlParts(word);
+    pugi::xml_document wordMain;
+    const auto wordMainName = corpus::MainPartName(wordParts);
+    if (!wordParts.contains(wordMainName) || !corpus::LoadXml(wordMain, wordParts.at(wordMainName)))
+        return outcome;
+    outcome.compared = true;
+    const auto ours = corpus::ParagraphTexts(documents[mainName]);
+    const auto words = corpus::ParagraphTexts(wordMain);
+    outcome.equal = ours == words;
+    if (!outcome.equal)
+        outcome.detail = Describe(ours, words);
+    return outcome;
+}
+
+TEST(CorpusXml, EveryPackageAcceptsAndRejectsCleanly)
+{
+    const auto folder = corpus::CorpusFolder();
+    if (!folder)
+        GTEST_SKIP() << "the shared corpus (../shared/corpus beside the source tree) is absent";
+    const auto known = ReadKnownDifferences();
+    struct Tally
+    {
+        int processed = 0, clean = 0, compared = 0, equal = 0;
+    } tallies[2];
+    for (const auto& entry : corpus::ReadManifest(*folder)) {
+        if (!entry.hasRevisions || entry.status != "ok" || !kPackageExtensions.contains(entry.ext))
+            continue;
+        for (const auto action : {Action::Accept, Action::Reject}) {
+            const bool accept = action == Action::Accept;
+            const std::string key = entry.relpath + (accept ? "\taccept" : "\treject");
+            const auto outcome = Process(*folder / entry.relpath, action);
+            auto& tally = tallies[accept ? 0 : 1];
+            ++tally.processed;
+            tally.clean += outcome.clean;
+            tally.compared += outcome.compared;
+            tally.equal += outcome.equal;
+            const bool differs = !outcome.clean || (outcome.compared && !outcome.equal);
+            std::cout << (differs ? "DIFFERS " : "ok      ") << key << (outcome.detail.empty() ? "" : "\t")
+                      << outcome.detail << "\n";
+            if (differs && !known.contains(key))
+                ADD_FAILURE() << "new difference: " << key << ": " << outcome.detail;
+        }
+    }
+    for (int i = 0; i < 2; ++i)
+        std::cout << (i == 0 ? "accept" : "reject") << ": " << tallies[i].processed << " processed, "
+                  << tallies[i].clean << " clean, " << tallies[i].equal << " of " << tallies[i].compared
+                  << " equal to Word's text\n";
+}
+
+} // namespace
