@@ -49,16 +49,26 @@ bool HoldsContent(const Story& story, pugi::xml_node p)
     return false;
 }
 
-// A final paragraph whose mark cannot go still disappears when it was left empty and the paragraph
-// before it can end the container instead; a section break it carries keeps it.
-bool CanDropFinalParagraph(const Story& story, pugi::xml_node p)
+// The nearest sibling block in the given direction, skipping markers and the body's section properties.
+pugi::xml_node SiblingBlock(const Story& story, pugi::xml_node node, bool forward)
+{
+    auto sibling = forward ? node.next_sibling() : node.previous_sibling();
+    while (sibling && (sibling.type() != pugi::node_element || IsBetweenMarker(story, sibling) ||
+                       story.names.isW(sibling, "sectPr")))
+        sibling = forward ? sibling.next_sibling() : sibling.previous_sibling();
+    return sibling;
+}
+
+// A paragraph whose mark cannot go (nothing follows to join with) still disappears when it was left
+// empty, as long as its container then still ends with a paragraph; a section break keeps it.
+bool CanDropUnjoinedParagraph(const Story& story, pugi::xml_node p)
 {
     if (HoldsContent(story, p) || story.names.child(story.names.child(p, Ns::W, "pPr"), Ns::W, "sectPr"))
         return false;
-    auto previous = p.previous_sibling();
-    while (previous && (previous.type() != pugi::node_element || IsBetweenMarker(story, previous)))
-        previous = previous.previous_sibling();
-    return story.names.isW(previous, "p");
+    auto last = p;
+    for (auto next = SiblingBlock(story, p, true); next; next = SiblingBlock(story, next, true))
+        last = next;
+    return story.names.isW(last == p ? SiblingBlock(story, p, false) : last, "p");
 }
 
 // Moves the inline content of the paragraphs from first up to survivor, and the markers between them,
@@ -131,7 +141,7 @@ void JoinParagraphs(Story& story)
         if (!chain.empty())
             MoveIntoSurvivor(story, chain.front(), survivor);
         if (lastMarkStays) {
-            if (CanDropFinalParagraph(story, survivor))
+            if (CanDropUnjoinedParagraph(story, survivor))
                 finalDrops.push_back(survivor);
             else
                 DropMarkFlags(story, survivor);
