@@ -44,13 +44,13 @@ WordSection SectionCollection::Item(int index)
 
 HeaderFooterCollection WordSection::Headers()
 {
-    m_document->stories();
+    m_document->require();
     return HeaderFooterCollection(m_document, m_section, false);
 }
 
 HeaderFooterCollection WordSection::Footers()
 {
-    m_document->stories();
+    m_document->require();
     return HeaderFooterCollection(m_document, m_section, true);
 }
 

@@ -27,6 +27,8 @@ public:
 
     // Releases the package; every later call throws.
     void close();
+    // Throws when the document was closed.
+    void require() const;
 
     const std::string& path() const { return m_path; }
     // The root element of a loaded part.
@@ -51,7 +53,6 @@ public:
     void save(const std::string& target);
 
 private:
-    void require() const;
     void load(const std::string& part);
     std::string entryFor(const std::string& part) const;
 

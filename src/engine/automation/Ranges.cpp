@@ -27,7 +27,7 @@ bool WordRange::Information(int query) const
     if (query != wdWithInTable)
         throw Error("The range information query " + std::to_string(query) + " is not supported.");
     if (m_itemId == kWholePart) {
-        m_document->stories();
+        m_document->require();
         return false;
     }
     return static_cast<bool>(frames::EnclosingTable(m_document->recall(m_itemId, "frame"), m_document->names()));
@@ -48,7 +48,7 @@ RevisionSet WordRange::Revisions()
 {
     if (m_itemId != kWholePart)
         throw Error("Revisions of part of a story are not supported; use the document's or a header's revisions.");
-    m_document->stories();
+    m_document->require();
     return RevisionSet(m_document, m_part.empty() ? std::vector<std::string>{} : std::vector<std::string>{m_part});
 }
 
@@ -69,7 +69,7 @@ void TableRows::setWrapAroundText(bool wrap)
 
 WordRange WordHeaderFooter::Range()
 {
-    m_document->stories();
+    m_document->require();
     return WordRange(m_document, m_part, kWholePart);
 }
 

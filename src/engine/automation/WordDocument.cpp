@@ -9,7 +9,7 @@ namespace engine {
 
 std::string WordDocument::name() const
 {
-    m_document->stories();
+    m_document->require();
     return std::filesystem::path(m_document->path()).filename().string();
 }
 
@@ -40,7 +40,7 @@ void WordDocument::Unprotect()
 
 FrameCollection WordDocument::Frames()
 {
-    m_document->stories();
+    m_document->require();
     return FrameCollection(m_document);
 }
 
@@ -51,7 +51,7 @@ RevisionSet WordDocument::Revisions()
 
 SectionCollection WordDocument::Sections()
 {
-    m_document->stories();
+    m_document->require();
     return SectionCollection(m_document);
 }
 

@@ -5,22 +5,17 @@
 #include "engine/package/FormatDetection.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
 namespace engine::package {
 
 namespace {
-
-std::string systemError(int error)
-{
-    return std::strerror(error);
-}
 
 void syncPath(const std::string& path, bool directory)
 {
@@ -81,7 +76,7 @@ void ReplaceAtomically(const std::string& target, const std::function<void(const
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
     if (fd < 0)
-        throw Error(failed + systemError(errno) + ".");
+        throw Error(failed + std::system_category().message(errno) + ".");
     ::close(fd);
     const std::string temp(name.data());
 
@@ -94,7 +89,7 @@ void ReplaceAtomically(const std::string& target, const std::function<void(const
             if (::rename(temp.c_str(), target.c_str()) != 0)
                 throw errno;
         } catch (int error) {
-            throw Error(failed + systemError(error) + ".");
+            throw Error(failed + std::system_category().message(error) + ".");
         }
     } catch (...) {
         ::unlink(temp.c_str());

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace engine::package {
 
@@ -96,7 +96,7 @@ void RequireZipPackage(const std::string& path)
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
             throw Error(file + " cannot be opened: the file does not exist.");
-        throw Error(file + " cannot be opened: " + std::strerror(error) + ".");
+        throw Error(file + " cannot be opened: " + std::system_category().message(error) + ".");
     }
     if (S_ISDIR(info.st_mode))
         throw Error(file + " cannot be opened: it is a folder, not a document.");
@@ -107,7 +107,8 @@ void RequireZipPackage(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         const int error = errno;
-        throw Error(file + " cannot be read: " + (error != 0 ? std::strerror(error) : "access failed") + ".");
+        throw Error(file +
+                    " cannot be read: " + (error != 0 ? std::system_category().message(error) : "access failed") + ".");
     }
     std::string headBuffer(4096, '\0');
     in.read(headBuffer.data(), static_cast<std::streamsize>(headBuffer.size()));

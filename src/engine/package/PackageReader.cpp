@@ -16,7 +16,9 @@ std::string megabytes(std::uint64_t bytes)
     return std::to_string(bytes / (1024 * 1024)) + " MB";
 }
 
-std::string zipErrorText(int code)
+} // namespace
+
+std::string ZipErrorText(int code)
 {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
@@ -25,8 +27,6 @@ std::string zipErrorText(int code)
     return text;
 }
 
-} // namespace
-
 PackageReader::PackageReader(const std::string& path) : m_path(path)
 {
     const std::string file = Quoted(path);
@@ -34,9 +34,9 @@ PackageReader::PackageReader(const std::string& path) : m_path(path)
     m_archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
     if (m_archive == nullptr) {
         if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS || code == ZIP_ER_EOF)
-            throw Error(file + " is damaged or incomplete: its zip structure cannot be read (" + zipErrorText(code) +
+            throw Error(file + " is damaged or incomplete: its zip structure cannot be read (" + ZipErrorText(code) +
                         ").");
-        throw Error(file + " cannot be opened as a package: " + zipErrorText(code) + ".");
+        throw Error(file + " cannot be opened as a package: " + ZipErrorText(code) + ".");
     }
     try {
         const zip_int64_t count = zip_get_num_entries(m_archive, 0);

@@ -10,6 +10,9 @@
 
 namespace engine::package {
 
+// libzip's description of an error code.
+std::string ZipErrorText(int code);
+
 class PackageReader
 {
 public:

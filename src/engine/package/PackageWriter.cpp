@@ -12,13 +12,8 @@ void WritePackage(const PackageReader& source, const std::map<std::string, std::
     const std::string failed = "The document cannot be saved as " + Quoted(path) + ": ";
     int code = 0;
     zip_t* out = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (out == nullptr) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        throw Error(failed + text + ".");
-    }
+    if (out == nullptr)
+        throw Error(failed + ZipErrorText(code) + ".");
     auto fail = [&](const std::string& what) {
         const std::string text = failed + what + " (" + zip_strerror(out) + ").";
         zip_discard(out);
@@ -50,8 +45,9 @@ void WritePackage(const PackageReader& source, const std::map<std::string, std::
         if (changed != replaced.end() &&
             zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0)
             fail("the entry " + name + " cannot be compressed");
-        if ((stat.valid & ZIP_STAT_MTIME) != 0)
-            zip_file_set_mtime(out, static_cast<zip_uint64_t>(index), stat.mtime, 0);
+        if ((stat.valid & ZIP_STAT_MTIME) != 0 &&
+            zip_file_set_mtime(out, static_cast<zip_uint64_t>(index), stat.mtime, 0) != 0)
+            fail("the entry " + name + " cannot be dated");
     }
     if (zip_close(out) != 0)
         fail("writing failed");
