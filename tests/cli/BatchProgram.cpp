@@ -8,17 +8,13 @@
 
 namespace testsupport {
 
-namespace {
-
-std::string readAll(const std::string& path)
+std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
-
-} // namespace
 
 ProgramResult RunBatchProgram(const std::vector<std::string>& args, const std::string& scratchFolder)
 {
@@ -44,8 +40,8 @@ ProgramResult RunBatchProgram(const std::vector<std::string>& args, const std::s
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
         result.status = WEXITSTATUS(status);
-    result.out = readAll(outPath);
-    result.err = readAll(errPath);
+    result.out = ReadWholeFile(outPath);
+    result.err = ReadWholeFile(errPath);
     return result;
 }
 

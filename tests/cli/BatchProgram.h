@@ -13,6 +13,9 @@ struct ProgramResult
     std::string err;
 };
 
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::string& path);
+
 // Runs corvanel-batch with args; its output and errors are captured through files in scratchFolder.
 ProgramResult RunBatchProgram(const std::vector<std::string>& args, const std::string& scratchFolder);
 

@@ -112,14 +112,6 @@ TEST(CorvanelBatch, DocumentsThatCannotBeReadAreReportedOneLineEach)
     }
 }
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string bodyText(const fs::path& package)
 {
     return testsupport::ReadPackagePart(package.string(), "word/document.xml");
@@ -234,7 +226,8 @@ TEST(CorvanelBatch, ParallelRunsGiveTheSameBytesAsSequentialOnes)
     ASSERT_EQ(filesIn(out1), filesIn(out2));
     for (const auto& name : filesIn(out1)) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(readFile(out1 / name) == readFile(out2 / name));
+        EXPECT_TRUE(testsupport::ReadWholeFile((out1 / name).string()) ==
+                    testsupport::ReadWholeFile((out2 / name).string()));
     }
 }
 

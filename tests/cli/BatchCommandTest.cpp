@@ -1,0 +1,84 @@
+// The command line's batch in process: progress on a terminal and documents that feed each other.
+#include "cli/BatchCommand.h"
+
+#include "support/DocxBuilder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string paragraph(const std::string& text)
+{
+    return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+TEST(BatchCommand, ShowsAProgressLineOnlyOnATerminal)
+{
+    testsupport::TempDir temp;
+    cli::CliOptions options;
+    options.outputFolder = (temp.path() / "out").string();
+    fs::create_directories(options.outputFolder);
+    options.paths = {testsupport::DocxBuilder().write(temp.path(), "a.docx"),
+                     testsupport::DocxBuilder().write(temp.path(), "b.docx")};
+    for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal);
+        engine::NativeAutomation automation;
+        std::ostringstream err;
+        EXPECT_EQ(cli::RunBatchCommand(options, automation, err, terminal), cli::kAllSaved);
+        const std::string expected =
+            terminal ? "\r\033[K[1/2] 50% Processing: a.docx\r\033[K[2/2] 100% Processing: b.docx\r\033[K" : "";
+        EXPECT_EQ(err.str(), expected);
+    }
+}
+
+TEST(BatchCommand, KnowsWhenAnOutputIsALaterInput)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> documents;
+        bool feeds;
+    };
+    const Case cases[] = {
+        {"distinct folders", {"/in/a.docx", "/in/b.docx"}, false},
+        {"output replaces its own source", {"/out/a.docx", "/in/b.docx"}, false},
+        {"output is a later input", {"/in/a.docx", "/out/a.docx"}, true},
+        {"output is an earlier input", {"/out/a.docx", "/in/a.docx"}, false},
+        {"same source twice in the output folder", {"/out/a.docx", "/out/a.docx"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cli::OutputsFeedLaterInputs(c.documents, "/out/"), c.feeds);
+    }
+}
+
+TEST(BatchCommand, DocumentsFeedingEachOtherRunInListOrder)
+{
+    testsupport::TempDir temp;
+    const fs::path out = temp.path() / "out";
+    fs::create_directories(out);
+    fs::create_directories(temp.path() / "in");
+    cli::CliOptions options;
+    options.jobs = 4;
+    options.outputFolder = out.string();
+    // The first output replaces the second input before it is read, as one document after the other does.
+    options.paths = {
+        testsupport::DocxBuilder().body(paragraph("first")).write(temp.path() / "in", "x.docx"),
+        testsupport::DocxBuilder().body(paragraph("second")).write(out, "x.docx"),
+    };
+    engine::NativeAutomation automation;
+    std::ostringstream err;
+    EXPECT_EQ(cli::RunBatchCommand(options, automation, err, false), cli::kAllSaved);
+    EXPECT_EQ(err.str(), "");
+    EXPECT_NE(testsupport::ReadPackagePart((out / "x.docx").string(), "word/document.xml").find("first"),
+              std::string::npos);
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+}
+
+} // namespace
