@@ -71,6 +71,19 @@ std::map<std::string, std::string> ReadXmlParts(const std::filesystem::path& pac
     return parts;
 }
 
+std::vector<std::string> ListEntries(const std::filesystem::path& package)
+{
+    std::vector<std::string> names;
+    int error = 0;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> archive(zip_open(package.c_str(), ZIP_RDONLY, &error), &zip_discard);
+    if (!archive)
+        return names;
+    const auto count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        names.emplace_back(zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0));
+    return names;
+}
+
 bool LoadXml(pugi::xml_document& document, const std::string& text)
 {
     return document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);

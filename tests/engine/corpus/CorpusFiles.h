@@ -28,6 +28,9 @@ std::vector<Entry> ReadManifest(const std::filesystem::path& folder);
 // The XML parts of a package by name; empty when the package cannot be read.
 std::map<std::string, std::string> ReadXmlParts(const std::filesystem::path& package);
 
+// Every entry name of a package, XML or not.
+std::vector<std::string> ListEntries(const std::filesystem::path& package);
+
 // The main document part's name, from the package relationships.
 std::string MainPartName(const std::map<std::string, std::string>& parts);
 

@@ -1,0 +1,176 @@
+// The shared corpus end to end through the word-processor object model: open, accept or reject every
+// story, save, then check the saved package.
+#include "CorpusFiles.h"
+#include "engine/WordAutomation.h"
+#include "engine/ooxml/RevisionCatalogue.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iostream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::set<std::string> kPackageExtensions{".docx", ".docm", ".dotx", ".dotm"};
+
+std::set<std::string> ReadKnownDifferences()
+{
+    const char* source = std::getenv("CORVANEL_SOURCE_DIR");
+    std::ifstream in(fs::path(source ? source : ".") / "tests" / "engine" / "corpus" / "known-differences.txt");
+    std::set<std::string> known;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::stringstream row(line);
+        std::string relpath, mode;
+        std::getline(row, relpath, '\t');
+        std::getline(row, mode, '\t');
+        known.insert(relpath + "\t" + mode);
+    }
+    return known;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Internal relationship targets that name no part of the package ("source -> target").
+std::set<std::string> MissingTargets(const std::map<std::string, std::string>& parts,
+                                     const std::set<std::string>& entries)
+{
+    std::set<std::string> missing;
+    for (const auto& [name, text] : parts) {
+        if (!name.ends_with(".rels"))
+            continue;
+        // "word/_rels/document.xml.rels" describes "word/document.xml"; targets are relative to "word/".
+        const auto relsFolder = name.rfind("_rels/");
+        const auto base = fs::path(name.substr(0, relsFolder));
+        pugi::xml_document document;
+        corpus::LoadXml(document, text);
+        for (const auto relationship : document.first_child().children()) {
+            if (std::string_view(relationship.attribute("TargetMode").value()) == "External")
+                continue;
+            std::string target = relationship.attribute("Target").value();
+            const auto resolved =
+                target.starts_with("/") ? fs::path(target.substr(1)) : (base / target).lexically_normal();
+            if (!entries.contains(Lower(resolved.generic_string())))
+                missing.insert(name + " -> " + target);
+        }
+    }
+    return missing;
+}
+
+std::set<std::string> EntryNames(const std::map<std::string, std::string>& parts, const fs::path& package)
+{
+    std::set<std::string> names;
+    for (const auto& [name, text] : parts)
+        names.insert(Lower(name));
+    for (const auto& name : corpus::ListEntries(package))
+        names.insert(Lower(name));
+    return names;
+}
+
+void RunAll(engine::WordDocument& document, bool accept)
+{
+    auto run = [accept](engine::RevisionSet revisions) { accept ? revisions.AcceptAll() : revisions.RejectAll(); };
+    run(document.Revisions());
+    auto sections = document.Sections();
+    const int count = sections.count();
+    for (int s = 1; s <= count; ++s) {
+        for (int kind = 1; kind <= 3; ++kind) {
+            run(sections.Item(s).Headers().Item(kind).Range().Revisions());
+            run(sections.Item(s).Footers().Item(kind).Range().Revisions());
+        }
+    }
+}
+
+// Empty when the saved package passes every check, otherwise what is wrong.
+std::string Check(const fs::path& input, const fs::path& output, bool accept)
+{
+    const auto before = corpus::ReadXmlParts(input);
+    const auto after = corpus::ReadXmlParts(output);
+    if (after.empty())
+        return "the saved package cannot be read";
+    for (const auto& [name, text] : after) {
+        pugi::xml_document document;
+        if (!corpus::LoadXml(document, text))
+            return name + " is not well-formed";
+        if (!name.starts_with("word/glossary/") && engine::ooxml::CountRevisionElements(document) != 0)
+            return name + " still holds tracked changes";
+    }
+    const auto missingBefore = MissingTargets(before, EntryNames(before, input));
+    for (const auto& missing : MissingTargets(after, EntryNames(after, output)))
+        if (!missingBefore.contains(missing))
+            return "relationship target missing: " + missing;
+    const auto word = input.parent_path() / (input.stem().string() + (accept ? "-Accepted" : "-Rejected") + ".docx");
+    if (!fs::exists(word))
+        return {};
+    const auto wordParts = corpus::ReadXmlParts(word);
+    pugi::xml_document ours, words;
+    const auto mainName = corpus::MainPartName(after);
+    const auto wordMainName = corpus::MainPartName(wordParts);
+    if (!after.contains(mainName) || !wordParts.contains(wordMainName) || !corpus::LoadXml(ours, after.at(mainName)) ||
+        !corpus::LoadXml(words, wordParts.at(wordMainName)))
+        return "main part missing";
+    if (corpus::ParagraphTexts(ours) != corpus::ParagraphTexts(words))
+        return "paragraph texts differ from Word's result";
+    return {};
+}
+
+TEST(CorpusEndToEnd, EveryPackageThroughTheObjectModel)
+{
+    const auto folder = corpus::CorpusFolder();
+    if (!folder)
+        GTEST_SKIP() << "the shared corpus (../shared/corpus beside the source tree) is absent";
+    const auto known = ReadKnownDifferences();
+    testsupport::TempDir temp;
+    int processed[2] = {}, passed[2] = {}, skipped = 0;
+    for (const auto& entry : corpus::ReadManifest(*folder)) {
+        if (!entry.hasRevisions || entry.status != "ok" || !kPackageExtensions.contains(entry.ext))
+            continue;
+        const auto input = *folder / entry.relpath;
+        for (const bool accept : {true, false}) {
+            const std::string key = entry.relpath + (accept ? "\taccept" : "\treject");
+            const auto output = temp.path() / (accept ? "accepted" : "rejected") / input.filename();
+            fs::create_directories(output.parent_path());
+            std::string problem;
+            try {
+                engine::WordApplication application;
+                auto document = application.Documents().Open(input.string());
+                if (document.ProtectionType() != engine::wdNoProtection) {
+                    try {
+                        document.Unprotect();
+                    } catch (const engine::Error&) {
+                        ++skipped; // protected with a password: the program skips such documents
+                        continue;
+                    }
+                }
+                RunAll(document, accept);
+                document.SaveAs(output.string());
+                application.Quit();
+                problem = Check(input, output, accept);
+            } catch (const std::exception& error) {
+                problem = std::string("failed: ") + error.what();
+            }
+            ++processed[accept ? 0 : 1];
+            passed[accept ? 0 : 1] += problem.empty();
+            std::cout << (problem.empty() ? "ok      " : "DIFFERS ") << key << (problem.empty() ? "" : "\t") << problem
+                      << "\n";
+            if (!problem.empty() && !known.contains(key))
+                ADD_FAILURE() << "new difference: " << key << ": " << problem;
+        }
+    }
+    std::cout << "end to end: accept " << passed[0] << " of " << processed[0] << " pass, reject " << passed[1] << " of "
+              << processed[1] << " pass, " << skipped << " runs skipped as password-protected\n";
+}
+
+} // namespace
