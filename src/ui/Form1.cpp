@@ -117,7 +117,11 @@ Form1::Form1(Form1Services services, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    // The view and its model read the list, which goes before QWidget destroys the children.
+    delete ListView1;
+}
 
 void Form1::createControls()
 {
@@ -130,6 +134,11 @@ void Form1::createControls()
     const auto frame = [&](const char* name, const char* caption, QRect geometry) {
         auto* box = new QGroupBox(QString::fromLatin1(caption), this);
         place(box, name, geometry);
+        // The caption sits on the frame's top line, as group boxes of desktop forms draw it.
+        box->setStyleSheet(
+            QStringLiteral("QGroupBox { border: 1px solid #b8b8b8; border-radius: 3px; margin-top: 7px; }"
+                           "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"));
+        box->setFont(font());
         box->setMouseTracking(true);
         box->installEventFilter(this);
         return box;
@@ -162,6 +171,10 @@ void Form1::createControls()
     Option2 = new QRadioButton(QStringLiteral("Reject All Changes"), Frame1);
     place(Option2, "Option2", PixelRect(240, 650, 2055, 255));
     Option1->setChecked(true);
+    // A style sheet on a group box stops the window's font from reaching its contents, so they get it here.
+    for (QWidget* control : {static_cast<QWidget*>(Check1), static_cast<QWidget*>(Text1),
+                             static_cast<QWidget*>(Option1), static_cast<QWidget*>(Option2)})
+        control->setFont(font());
 
     ListView1 = new DocumentListView(this);
     place(ListView1, "ListView1", PixelRect(120, 120, 7800, 2535));

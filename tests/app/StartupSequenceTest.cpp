@@ -6,6 +6,7 @@
 #include "app/StartupValues.h"
 #include "app/StartupWordCheck.h"
 #include "support/MemorySettings.h"
+#include "support/RecordingDesktop.h"
 #include "support/RecordingReporter.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
@@ -25,7 +26,7 @@ struct Startup
     startuptest::RecordingWindow window;
     testsupport::MemorySettings settings;
     testsupport::ScriptedPrompts prompts;
-    startuptest::RecordingDesktop desktop;
+    testsupport::RecordingDesktop desktop;
     startuptest::FakeAutomation automation;
     testsupport::RecordingReporter reporter;
     testsupport::TempDir programFolder;

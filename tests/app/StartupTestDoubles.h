@@ -1,7 +1,6 @@
-// Stand-ins for the window pieces, the desktop and the word processor that start-up reaches.
+// Stand-ins for the window pieces and the word processor that start-up reaches.
 #pragma once
 
-#include "app/Desktop.h"
 #include "app/StartupSequence.h"
 #include "engine/WordAutomation.h"
 
@@ -39,17 +38,6 @@ private:
             throw std::runtime_error("cannot " + call);
         calls.push_back(call);
     }
-};
-
-class RecordingDesktop : public app::Desktop
-{
-public:
-    bool openUrl(const std::string& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<std::string> opened;
 };
 
 // Creates real engine applications, or fails as a machine without a word processor does.

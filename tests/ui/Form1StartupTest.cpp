@@ -1,0 +1,160 @@
+// The window's start-up, the change handlers that store the user's choices, closing, and the pointer rules.
+#include "ui/DocumentListView.h"
+#include "ui/Form1Harness.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Form1Startup, FirstStartWithAnEmptyStore)
+{
+    uitest::Form1Harness h;
+    ui::Form1& form = h.form();
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_TRUE(form.Option1->isChecked());
+    EXPECT_FALSE(form.Option2->isChecked());
+    EXPECT_EQ(form.Check1->checkState(), Qt::Unchecked);
+    EXPECT_EQ(form.Text1->text(), "/home/ann/Desktop/");
+    EXPECT_EQ(form.windowTitle(), "Corvanel");
+    EXPECT_FALSE(form.windowIcon().isNull());
+    EXPECT_EQ(form.ListView1->model()->columnCount(), 1);
+    EXPECT_EQ(form.ListView1->model()->headerData(0, Qt::Horizontal).toString(), " Word File(s)");
+    EXPECT_EQ(form.ListView1->header()->sectionSize(0), 467);
+    EXPECT_EQ(h.prompts.defaultTitle(), "Corvanel");
+    EXPECT_EQ(h.samplesBuilt, 1);
+    // Only the folder box differed from its design, so only it was stored.
+    EXPECT_EQ(h.settings.values, (std::map<std::string, std::string>{{"Text1", "/home/ann/Desktop/"}}));
+    EXPECT_TRUE(h.reporter.reports.empty());
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(Form1Startup, RestoredChoicesShowAndAreStoredAgain)
+{
+    struct Case
+    {
+        const char* name;
+        const char* option;
+        const char* check;
+        bool accept;
+        Qt::CheckState state;
+    };
+    const Case cases[] = {
+        {"reject, checked", "2", "1", false, Qt::Checked},
+        {"accept, greyed", "1", "2", true, Qt::PartiallyChecked},
+        {"0 rejects, unchecked", "0", "0", false, Qt::Unchecked},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uitest::Form1Harness h;
+        h.settings.values = {{"Option", c.option}, {"Check1", c.check}, {"Text1", "/srv/out/"}};
+        ASSERT_TRUE(h.form().Form_Load());
+        EXPECT_EQ(h.form().Option1->isChecked(), c.accept);
+        EXPECT_EQ(h.form().Option2->isChecked(), !c.accept);
+        EXPECT_EQ(h.form().Check1->checkState(), c.state);
+        EXPECT_EQ(h.form().Text1->text(), "/srv/out/");
+        EXPECT_EQ(h.settings.values["Option"], c.accept ? c.option : "2");
+        EXPECT_EQ(h.settings.values["Check1"], c.check);
+        EXPECT_EQ(h.form().acceptSelected(), c.accept);
+        EXPECT_EQ(std::to_string(h.form().check1State()), c.check);
+    }
+}
+
+TEST(Form1Startup, NoWordProcessorEndsBeforeTheWindowShows)
+{
+    uitest::Form1Harness h;
+    h.automation.available = false;
+    EXPECT_FALSE(h.form().Form_Load());
+    EXPECT_FALSE(h.form().isVisible());
+    ASSERT_EQ(h.prompts.messages().size(), 1u);
+    EXPECT_EQ(h.prompts.messages()[0].substr(0, 65),
+              "Error 842001. A normal instance of Word could not be created.\r\n\r\n");
+    EXPECT_EQ(h.prompts.shown[0].title, "Corvanel");
+    EXPECT_EQ(h.prompts.shown[0].icon, app::MessageIcon::None);
+}
+
+TEST(Form1Startup, UserChangesAreStoredAtOnce)
+{
+    uitest::Form1Harness h;
+    ui::Form1& form = h.form();
+    form.show();
+    QTest::mouseClick(form.Option2, Qt::LeftButton);
+    EXPECT_EQ(h.settings.values["Option"], "2");
+    QTest::mouseClick(form.Option1, Qt::LeftButton);
+    EXPECT_EQ(h.settings.values["Option"], "1");
+    QTest::mouseClick(form.Check1, Qt::LeftButton);
+    EXPECT_EQ(h.settings.values["Check1"], "1");
+    QTest::mouseClick(form.Check1, Qt::LeftButton);
+    EXPECT_EQ(h.settings.values["Check1"], "0");
+    form.Text1->clear();
+    QTest::keyClicks(form.Text1, "/o");
+    EXPECT_EQ(h.settings.values["Text1"], "/o");
+    QTest::keyClick(form.Text1, Qt::Key_Backspace);
+    EXPECT_EQ(h.settings.values["Text1"], "/");
+}
+
+TEST(Form1Startup, ClosingEndsTheProgramAlsoDuringARun)
+{
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running ? "during a run" : "idle");
+        uitest::Form1Harness h;
+        h.form().show();
+        h.form().BatchRunning = running;
+        h.form().close();
+        EXPECT_EQ(h.endings, 1);
+    }
+}
+
+void MoveOver(QWidget* w)
+{
+    const QPoint at = w->rect().center();
+    QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+}
+
+TEST(Form1Pointer, HoverRulesKeepTheBusyPointer)
+{
+    uitest::Form1Harness h;
+    ui::Form1& form = h.form();
+    form.show();
+    struct Case
+    {
+        const char* name;
+        int before;
+        QWidget* over;
+        int after;
+    };
+    const Case cases[] = {
+        {"button shows the hand", 0, form.PushButton3, 99},
+        {"browse button shows the hand", 0, form.PushButton4, 99},
+        {"busy stays over a button", 11, form.PushButton7, 11},
+        {"group box restores the default", 99, form.Frame1, 0},
+        {"background restores the default", 99, &form, 0},
+        {"list restores the default", 99, form.ListView1->viewport(), 0},
+        {"busy stays over a group box", 11, form.Frame2, 11},
+        {"busy stays over the list", 11, form.ListView1->viewport(), 11},
+        {"option button changes nothing", 99, form.Option1, 99},
+        {"check box changes nothing", 99, form.Check1, 99},
+        {"text box changes nothing", 99, form.Text1, 99},
+        {"progress bar changes nothing", 99, form.ProgressBar1, 99},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.setMousePointer(c.before);
+        MoveOver(c.over);
+        EXPECT_EQ(form.MousePointer(), c.after);
+    }
+    form.setMousePointer(11);
+    EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
+}
+
+} // namespace
