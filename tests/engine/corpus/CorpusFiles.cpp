@@ -84,6 +84,34 @@ std::vector<std::string> ListEntries(const std::filesystem::path& package)
     return names;
 }
 
+std::vector<std::string> PackagesWithRevisions(const std::filesystem::path& folder)
+{
+    static const std::set<std::string> extensions{".docx", ".docm", ".dotx", ".dotm"};
+    std::vector<std::string> packages;
+    for (const auto& entry : ReadManifest(folder))
+        if (entry.hasRevisions && entry.status == "ok" && extensions.contains(entry.ext))
+            packages.push_back(entry.relpath);
+    return packages;
+}
+
+std::set<std::string> ReadKnownDifferences()
+{
+    const char* source = std::getenv("CORVANEL_SOURCE_DIR");
+    std::ifstream in(std::filesystem::path(source ? source : ".") / "tests" / "engine" / "corpus" /
+                     "known-differences.txt");
+    std::set<std::string> known;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::stringstream row(line);
+        std::string relpath, mode;
+        std::getline(row, relpath, '\t');
+        std::getline(row, mode, '\t');
+        known.insert(relpath + "\t" + mode);
+    }
+    return known;
+}
+
 bool LoadXml(pugi::xml_document& document, const std::string& text)
 {
     return document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ std::map<std::string, std::string> ReadXmlParts(const std::filesystem::path& pac
 
 // Every entry name of a package, XML or not.
 std::vector<std::string> ListEntries(const std::filesystem::path& package);
+
+// The packages of the corpus that hold tracked changes, by manifest path.
+std::vector<std::string> PackagesWithRevisions(const std::filesystem::path& folder);
+
+// Documents listed in known-differences.txt, as "relpath<TAB>accept|reject".
+std::set<std::string> ReadKnownDifferences();
 
 // The main document part's name, from the package relationships.
 std::string MainPartName(const std::map<std::string, std::string>& parts);

@@ -17,25 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using engine::passes::Action;
 
-const std::set<std::string> kPackageExtensions{".docx", ".docm", ".dotx", ".dotm"};
-
 // Lines "relpath<TAB>accept|reject<TAB>reason"; '#' starts a comment.
-std::set<std::string> ReadKnownDifferences()
-{
-    const char* source = std::getenv("CORVANEL_SOURCE_DIR");
-    std::ifstream in(fs::path(source ? source : ".") / "tests" / "engine" / "corpus" / "known-differences.txt");
-    std::set<std::string> known;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::stringstream row(line);
-        std::string relpath, mode;
-        std::getline(row, relpath, '\t');
-        std::getline(row, mode, '\t');
-        known.insert(relpath + "\t" + mode);
-    }
-    return known;
-}
 
 bool IsStoryPart(const std::string& name, const std::string& folder)
 {
@@ -134,18 +116,16 @@ TEST(CorpusXml, EveryPackageAcceptsAndRejectsCleanly)
     const auto folder = corpus::CorpusFolder();
     if (!folder)
         GTEST_SKIP() << "the shared corpus (../shared/corpus beside the source tree) is absent";
-    const auto known = ReadKnownDifferences();
+    const auto known = corpus::ReadKnownDifferences();
     struct Tally
     {
         int processed = 0, clean = 0, compared = 0, equal = 0;
     } tallies[2];
-    for (const auto& entry : corpus::ReadManifest(*folder)) {
-        if (!entry.hasRevisions || entry.status != "ok" || !kPackageExtensions.contains(entry.ext))
-            continue;
+    for (const auto& relpath : corpus::PackagesWithRevisions(*folder)) {
         for (const auto action : {Action::Accept, Action::Reject}) {
             const bool accept = action == Action::Accept;
-            const std::string key = entry.relpath + (accept ? "\taccept" : "\treject");
-            const auto outcome = Process(*folder / entry.relpath, action);
+            const std::string key = relpath + (accept ? "\taccept" : "\treject");
+            const auto outcome = Process(*folder / relpath, action);
             auto& tally = tallies[accept ? 0 : 1];
             ++tally.processed;
             tally.clean += outcome.clean;

@@ -18,25 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::set<std::string> kPackageExtensions{".docx", ".docm", ".dotx", ".dotm"};
-
-std::set<std::string> ReadKnownDifferences()
-{
-    const char* source = std::getenv("CORVANEL_SOURCE_DIR");
-    std::ifstream in(fs::path(source ? source : ".") / "tests" / "engine" / "corpus" / "known-differences.txt");
-    std::set<std::string> known;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::stringstream row(line);
-        std::string relpath, mode;
-        std::getline(row, relpath, '\t');
-        std::getline(row, mode, '\t');
-        known.insert(relpath + "\t" + mode);
-    }
-    return known;
-}
-
 std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -131,15 +112,13 @@ TEST(CorpusEndToEnd, EveryPackageThroughTheObjectModel)
     const auto folder = corpus::CorpusFolder();
     if (!folder)
         GTEST_SKIP() << "the shared corpus (../shared/corpus beside the source tree) is absent";
-    const auto known = ReadKnownDifferences();
+    const auto known = corpus::ReadKnownDifferences();
     testsupport::TempDir temp;
     int processed[2] = {}, passed[2] = {}, skipped = 0;
-    for (const auto& entry : corpus::ReadManifest(*folder)) {
-        if (!entry.hasRevisions || entry.status != "ok" || !kPackageExtensions.contains(entry.ext))
-            continue;
-        const auto input = *folder / entry.relpath;
+    for (const auto& relpath : corpus::PackagesWithRevisions(*folder)) {
+        const auto input = *folder / relpath;
         for (const bool accept : {true, false}) {
-            const std::string key = entry.relpath + (accept ? "\taccept" : "\treject");
+            const std::string key = relpath + (accept ? "\taccept" : "\treject");
             const auto output = temp.path() / (accept ? "accepted" : "rejected") / input.filename();
             fs::create_directories(output.parent_path());
             std::string problem;
