@@ -3,9 +3,11 @@
 #include "ui/Form1Harness.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -13,6 +15,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -155,6 +160,67 @@ TEST(Form1Pointer, HoverRulesKeepTheBusyPointer)
     }
     form.setMousePointer(11);
     EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
+}
+
+// A 16-pixel cursor file with its hotspot at (3, 4), made from an icon written by Qt.
+QByteArray CursorFile()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "ICO");
+    QByteArray bytes = buffer.data();
+    bytes[2] = 2;  // a cursor, not an icon
+    bytes[10] = 3; // hotspot x
+    bytes[11] = 0;
+    bytes[12] = 4; // hotspot y
+    bytes[13] = 0;
+    return bytes;
+}
+
+void WriteFile(const std::filesystem::path& path, const QByteArray& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
+}
+
+TEST(Form1Startup, SkinAndHandPointerFromBesideTheProgram)
+{
+    uitest::Form1Harness h;
+    WriteFile(h.programFolder.path() / "x" / "o.cjs", "QPushButton { color: #123456; }");
+    WriteFile(h.programFolder.path() / "HAND-M.CUR", CursorFile());
+    ui::Form1& form = h.form();
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_TRUE(h.reporter.reports.empty());
+    EXPECT_EQ(form.styleSheet(), "QPushButton { color: #123456; }");
+    const QColor face = QGuiApplication::palette().color(QPalette::Button);
+    EXPECT_EQ(form.palette().color(QPalette::Window), face);
+    EXPECT_EQ(form.Option2->palette().color(QPalette::Window), face);
+    form.setMousePointer(99);
+    EXPECT_EQ(form.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(form.cursor().hotSpot(), QPoint(3, 4));
+}
+
+TEST(Form1Startup, WithoutOptionalFilesTheDesignStays)
+{
+    uitest::Form1Harness h;
+    ui::Form1& form = h.form();
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_EQ(form.styleSheet(), "");
+    EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::white));
+    form.setMousePointer(99);
+    EXPECT_EQ(form.cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(Form1Startup, UnreadablePointerFileIsReportedAt106)
+{
+    uitest::Form1Harness h;
+    WriteFile(h.programFolder.path() / "HAND-M.CUR", "not a picture");
+    ASSERT_TRUE(h.form().Form_Load());
+    EXPECT_EQ(h.reporter.lines(), std::vector<int>{106});
+    h.form().setMousePointer(99);
+    EXPECT_EQ(h.form().cursor().shape(), Qt::PointingHandCursor);
 }
 
 } // namespace
