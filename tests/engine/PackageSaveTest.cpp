@@ -35,8 +35,8 @@ std::vector<std::string> listing(const std::filesystem::path& folder)
 std::string media()
 {
     std::string bytes;
-    for (int i = 0; i < 300000; ++i)
-        bytes.push_back(static_cast<char>((i * 7919) % 251));
+    for (unsigned i = 0; i < 300000; ++i)
+        bytes.push_back(static_cast<char>((i * 7919u) % 251u));
     return bytes;
 }
 

@@ -186,7 +186,7 @@ std::vector<std::pair<std::string, std::string>> DocxBuilder::entries() const
     if (m_macroEnabled)
         add("vbaProject.bin", "application/vnd.ms-office.vbaProject",
             "http://schemas.microsoft.com/office/2006/relationships/vbaProject",
-            std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 macro project stand-in", 38));
+            std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + " macro project stand-in");
 
     std::string body = m_body;
     if (body.find("<w:sectPr") == std::string::npos || body.rfind("</w:sectPr>") + 11 != body.size())
