@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -269,6 +272,39 @@ TEST(CorvanelBatch, TheLaterOfTwoSameNamedDocumentsWins)
             EXPECT_EQ(filesIn(out), std::vector<std::string>{"same.docx"});
             EXPECT_NE(bodyText(out / "same.docx").find(c.winner), std::string::npos);
         }
+    }
+}
+
+TEST(CorvanelBatch, CorpusGivesTheSameResultWithOneOrTwoJobs)
+{
+    const char* sourceDir = std::getenv("CORVANEL_SOURCE_DIR");
+    const fs::path corpus = fs::path(sourceDir ? sourceDir : "") / ".." / "shared" / "corpus";
+    if (!sourceDir || !fs::is_directory(corpus))
+        GTEST_SKIP() << "no document corpus at " << corpus;
+    testsupport::TempDir temp;
+    std::vector<testsupport::ProgramResult> results;
+    for (const char* jobs : {"1", "2"}) {
+        const fs::path out = temp.path() / (std::string("out") + jobs);
+        fs::create_directories(out);
+        results.push_back(testsupport::RunBatchProgram(
+            {"reject", "--turn-off-tracking", "--jobs", jobs, "--output", out.string(), corpus.string()},
+            temp.path().string()));
+    }
+    for (const auto& result : results) {
+        EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status;
+        EXPECT_EQ(result.out, "");
+        for (const auto& line : lines(result.err))
+            EXPECT_EQ(line.rfind("corvanel-batch: " + corpus.string() + "/", 0), 0u) << line;
+    }
+    EXPECT_EQ(results[0].status, results[1].status);
+    EXPECT_EQ(results[0].err, results[1].err);
+    const auto names = filesIn(temp.path() / "out1");
+    EXPECT_FALSE(names.empty());
+    ASSERT_EQ(names, filesIn(temp.path() / "out2"));
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(testsupport::ReadWholeFile((temp.path() / "out1" / name).string()) ==
+                    testsupport::ReadWholeFile((temp.path() / "out2" / name).string()));
     }
 }
 
