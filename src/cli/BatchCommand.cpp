@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
@@ -40,9 +41,9 @@ class BatchCommand
 {
 public:
     BatchCommand(const CliOptions& options, engine::Automation& automation, std::ostream& err, bool showProgress,
-                 std::vector<std::string> documents)
+                 std::vector<std::string> documents, StopRequest stopRequested)
         : m_options(options), m_automation(automation), m_err(err), m_showProgress(showProgress),
-          m_documents(std::move(documents))
+          m_documents(std::move(documents)), m_stopRequested(std::move(stopRequested))
     {
     }
 
@@ -52,7 +53,7 @@ public:
         const bool ordered =
             m_options.jobs == 1 || count == 1 || OutputsFeedLaterInputs(m_documents, m_options.outputFolder);
         if (ordered) {
-            for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t i = 0; i < count && !stopRequested(); ++i) {
                 showProgress(i);
                 finish(i, process(i));
             }
@@ -60,6 +61,11 @@ public:
             runParallel();
         }
         clearProgress();
+        if (m_finished < count) {
+            m_err << "corvanel-batch: interrupted: " << count - m_finished << " of " << count
+                  << " documents were not processed\n";
+            return kInterrupted;
+        }
         return m_failures == 0 ? kAllSaved : kSomeNotSaved;
     }
 
@@ -73,6 +79,8 @@ private:
             ".corvanel-batch-" + std::to_string(::getpid()) + "-" + std::to_string(i + 1) + output.extension().string();
         return (output.parent_path() / name).string();
     }
+
+    bool stopRequested() const { return m_stopRequested && m_stopRequested(); }
 
     DocumentResult process(std::size_t i) const
     {
@@ -102,7 +110,10 @@ private:
         std::condition_variable ready;
         std::atomic<std::size_t> next{0};
         const auto work = [&] {
-            for (std::size_t i = next++; i < count; i = next++) {
+            while (!stopRequested()) {
+                const std::size_t i = next++;
+                if (i >= count)
+                    return;
                 DocumentResult result = process(i);
                 {
                     const std::lock_guard lock(mutex);
@@ -116,15 +127,25 @@ private:
             workers.emplace_back(work);
         for (std::size_t i = 0; i < count; ++i) {
             showProgress(i);
-            DocumentResult result;
+            std::optional<DocumentResult> result;
             {
                 std::unique_lock lock(mutex);
-                ready.wait(lock, [&] { return results[i].has_value(); });
-                result = std::move(*results[i]);
-                results[i].reset();
+                // A stop leaves documents that no worker will take; a signal cannot wake the wait, so poll.
+                while (!results[i] && !(stopRequested() && next.load() <= i))
+                    ready.wait_for(lock, std::chrono::milliseconds(100));
+                result.swap(results[i]);
             }
-            finish(i, std::move(result));
+            if (!result)
+                break;
+            finish(i, std::move(*result));
         }
+        workers.clear();
+        // Documents done after the first one left undone are dropped: saving them would break list order.
+        for (const auto& result : results)
+            if (result && !result->stagedPath.empty()) {
+                std::error_code error;
+                fs::remove(result->stagedPath, error);
+            }
     }
 
     void finish(std::size_t i, DocumentResult result)
@@ -142,6 +163,7 @@ private:
             fs::remove(result.stagedPath, error);
         if (!result.saved)
             ++m_failures;
+        ++m_finished;
         if (!result.lines.empty()) {
             clearProgress();
             for (const auto& line : result.lines)
@@ -172,8 +194,10 @@ private:
     std::ostream& m_err;
     const bool m_showProgress;
     const std::vector<std::string> m_documents;
+    const StopRequest m_stopRequested;
     bool m_progressShown = false;
     std::size_t m_failures = 0;
+    std::size_t m_finished = 0;
 };
 
 } // namespace
@@ -191,7 +215,8 @@ bool OutputsFeedLaterInputs(const std::vector<std::string>& documents, const std
     return false;
 }
 
-int RunBatchCommand(const CliOptions& options, engine::Automation& automation, std::ostream& err, bool showProgress)
+int RunBatchCommand(const CliOptions& options, engine::Automation& automation, std::ostream& err, bool showProgress,
+                    const StopRequest& stopRequested)
 {
     DocumentLog walkLog("");
     const std::vector<std::string> documents =
@@ -206,7 +231,7 @@ int RunBatchCommand(const CliOptions& options, engine::Automation& automation, s
         err << "corvanel-batch: output folder does not exist: " << options.outputFolder << '\n';
         return kBadUsage;
     }
-    return BatchCommand(options, automation, err, showProgress, documents).run();
+    return BatchCommand(options, automation, err, showProgress, documents, stopRequested).run();
 }
 
 } // namespace cli

@@ -37,7 +37,8 @@ std::string UsageText()
            "  --version              show the version and exit\n"
            "\n"
            "Exit status: 0 when every document was saved, 1 when one or more were not,\n"
-           "2 when the command line cannot be used (bad arguments, no documents, no output folder).\n";
+           "2 when the command line cannot be used (bad arguments, no documents, no output folder),\n"
+           "130 when interrupted (the documents already under way are finished first).\n";
 }
 
 std::variant<CliOptions, InfoRequest, UsageError> ParseCommandLine(const std::vector<std::string>& args,

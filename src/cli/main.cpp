@@ -2,9 +2,24 @@
 #include "cli/BatchCommand.h"
 #include "cli/CliOptions.h"
 
+#include <atomic>
+#include <csignal>
 #include <iostream>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+// The first Ctrl+C lets the documents under way finish cleanly; a second one ends the program at once.
+extern "C" void requestStop(int signalNumber)
+{
+    interrupted = true;
+    std::signal(signalNumber, SIG_DFL);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,8 +38,12 @@ int main(int argc, char** argv)
         return cli::kAllSaved;
     }
     try {
+        static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
+        std::signal(SIGINT, requestStop);
+        std::signal(SIGTERM, requestStop);
         engine::NativeAutomation automation;
-        return cli::RunBatchCommand(std::get<cli::CliOptions>(parsed), automation, std::cerr, ::isatty(2) != 0);
+        return cli::RunBatchCommand(std::get<cli::CliOptions>(parsed), automation, std::cerr, ::isatty(2) != 0,
+                                    [] { return interrupted.load(); });
     } catch (const std::exception& error) {
         std::cerr << "corvanel-batch: " << error.what() << '\n';
         return cli::kSomeNotSaved;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -79,6 +80,43 @@ TEST(BatchCommand, DocumentsFeedingEachOtherRunInListOrder)
     EXPECT_NE(testsupport::ReadPackagePart((out / "x.docx").string(), "word/document.xml").find("first"),
               std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+}
+
+TEST(BatchCommand, AStopKeepsTheOutputsOfAnUnbrokenStartOfTheList)
+{
+    const std::vector<std::string> names = {"a.docx", "b.docx", "c.docx", "d.docx", "e.docx"};
+    for (const unsigned jobs : {1u, 3u}) {
+        SCOPED_TRACE(jobs);
+        testsupport::TempDir temp;
+        const fs::path out = temp.path() / "out";
+        fs::create_directories(out);
+        cli::CliOptions options;
+        options.jobs = jobs;
+        options.outputFolder = out.string();
+        for (const auto& name : names)
+            options.paths.push_back(testsupport::DocxBuilder().write(temp.path(), name));
+        engine::NativeAutomation automation;
+        std::ostringstream err;
+        // Stop as soon as the first output is in place.
+        const int status =
+            cli::RunBatchCommand(options, automation, err, false, [&] { return fs::exists(out / "a.docx"); });
+        std::vector<std::string> saved;
+        for (const auto& entry : fs::directory_iterator(out))
+            saved.push_back(entry.path().filename().string());
+        std::sort(saved.begin(), saved.end());
+        ASSERT_FALSE(saved.empty());
+        // Whatever the scheduling: no temporary file is left, and the outputs are the list's first ones.
+        EXPECT_EQ(saved, std::vector<std::string>(names.begin(), names.begin() + saved.size()));
+        if (jobs == 1) {
+            EXPECT_EQ(saved, std::vector<std::string>{"a.docx"});
+        }
+        if (saved.size() < names.size()) {
+            EXPECT_EQ(status, cli::kInterrupted);
+            EXPECT_NE(err.str().find("interrupted: " + std::to_string(names.size() - saved.size()) + " of 5"),
+                      std::string::npos)
+                << err.str();
+        }
+    }
 }
 
 } // namespace
