@@ -85,6 +85,7 @@ void DocumentListView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void DocumentListView::mousePressEvent(QMouseEvent* event)
 {
+    setFocus(Qt::MouseFocusReason);
     if (mouseDown)
         mouseDown();
     const std::size_t hit = rowAt(event->position().toPoint());

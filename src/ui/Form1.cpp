@@ -34,6 +34,18 @@ namespace {
 const char* const kListToolTip = "Drag and drop files here. Double-click item to remove it. Move | line to right and "
                                  "out of window to reveal full names.";
 
+// An option button that is its own tab stop: Qt keeps only one button of an exclusive group in the tab
+// chain, while the window visits both, so the pair's exclusion is kept by the window instead.
+class OptionButton : public QRadioButton
+{
+public:
+    OptionButton(const QString& caption, QWidget* parent) : QRadioButton(caption, parent) { setAutoExclusive(false); }
+
+protected:
+    // A click selects; only choosing the other button clears the selection.
+    void nextCheckState() override { setChecked(true); }
+};
+
 // A check box the user ticks and unticks; only the program shows it greyed.
 class UserTwoStateCheckBox : public QCheckBox
 {
@@ -166,9 +178,9 @@ void Form1::createControls()
     PushButton4 = button(Frame2, "PushButton4", "...", PixelRect(6960, 300, 600, 345));
 
     Frame1 = frame("Frame1", "Options", PixelRect(120, 3720, 7800, 1040));
-    Option1 = new QRadioButton(QStringLiteral("Accept All Changes"), Frame1);
+    Option1 = new OptionButton(QStringLiteral("Accept All Changes"), Frame1);
     place(Option1, "Option1", PixelRect(240, 300, 2055, 255));
-    Option2 = new QRadioButton(QStringLiteral("Reject All Changes"), Frame1);
+    Option2 = new OptionButton(QStringLiteral("Reject All Changes"), Frame1);
     place(Option2, "Option2", PixelRect(240, 650, 2055, 255));
     Option1->setChecked(true);
     // A style sheet on a group box stops the window's font from reaching its contents, so they get it here.
@@ -214,12 +226,16 @@ void Form1::createControls()
 void Form1::connectHandlers()
 {
     QObject::connect(Option1, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            Option1_Click();
+        if (!on)
+            return;
+        Option2->setChecked(false);
+        Option1_Click();
     });
     QObject::connect(Option2, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            Option2_Click();
+        if (!on)
+            return;
+        Option1->setChecked(false);
+        Option2_Click();
     });
     QObject::connect(Check1, &QCheckBox::stateChanged, this, [this] { Check1_Click(); });
     QObject::connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });

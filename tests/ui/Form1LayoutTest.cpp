@@ -3,12 +3,14 @@
 #include "ui/Form1Harness.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,22 +72,23 @@ TEST(Form1Layout, ControlsMatchTheDesign)
                                          "right and out of window to reveal full names.");
 }
 
-TEST(Form1Layout, TabOrderStartsAtTheListAndSkipsGroupBoxes)
+TEST(Form1Layout, TabVisitsControlsByTabIndexFromTheList)
 {
     uitest::Form1Harness h;
     ui::Form1& form = h.form();
-    const QWidget* const expected[] = {form.ListView1,   form.Option2,     form.Option1,     form.PushButton3,
-                                       form.PushButton6, form.PushButton7, form.PushButton5, form.PushButton1,
-                                       form.Text1,       form.PushButton4, form.Check1};
-    std::vector<const QWidget*> chain;
-    const QWidget* w = form.ListView1;
-    do {
-        if ((w->focusPolicy() & Qt::TabFocus) && form.isAncestorOf(w))
-            chain.push_back(w);
-        w = w->nextInFocusChain();
-    } while (w != form.ListView1);
-    EXPECT_EQ(chain, std::vector<const QWidget*>(std::begin(expected), std::end(expected)));
-    EXPECT_EQ(form.focusWidget(), form.ListView1);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), form.ListView1);
+    const QWidget* const expected[] = {form.Option2,     form.Option1,     form.PushButton3, form.PushButton6,
+                                       form.PushButton7, form.PushButton5, form.PushButton1, form.Text1,
+                                       form.PushButton4, form.Check1,      form.ListView1};
+    std::vector<const QWidget*> visited;
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget());
+    }
+    EXPECT_EQ(visited, std::vector<const QWidget*>(std::begin(expected), std::end(expected)));
 }
 
 TEST(Form1Layout, FixedWindowWithMinimizeButtonAndDesignFonts)

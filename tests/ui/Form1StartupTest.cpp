@@ -94,8 +94,12 @@ TEST(Form1Startup, UserChangesAreStoredAtOnce)
     form.show();
     QTest::mouseClick(form.Option2, Qt::LeftButton);
     EXPECT_EQ(h.settings.values["Option"], "2");
+    EXPECT_FALSE(form.Option1->isChecked());
     QTest::mouseClick(form.Option1, Qt::LeftButton);
     EXPECT_EQ(h.settings.values["Option"], "1");
+    QTest::mouseClick(form.Option1, Qt::LeftButton);
+    EXPECT_TRUE(form.Option1->isChecked());
+    EXPECT_FALSE(form.Option2->isChecked());
     QTest::mouseClick(form.Check1, Qt::LeftButton);
     EXPECT_EQ(h.settings.values["Check1"], "1");
     QTest::mouseClick(form.Check1, Qt::LeftButton);
