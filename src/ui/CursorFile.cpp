@@ -16,8 +16,8 @@ unsigned Word16(std::string_view bytes, std::size_t at)
 
 std::optional<Hotspot> CursorHotspot(std::string_view bytes)
 {
-    // Header: reserved 0, type 2 (cursor), image count; then one 16-byte entry per image whose
-    // fifth and sixth bytes pairs are the hotspot.
+    // Header: reserved 0, type 2 (cursor), image count; then one 16-byte entry per image, whose
+    // bytes 4 to 7 hold the hotspot's x and y where an icon keeps its planes and bit count.
     constexpr std::size_t kHeader = 6;
     constexpr std::size_t kEntry = 16;
     if (bytes.size() < kHeader + kEntry)
