@@ -195,6 +195,8 @@ void Form1::createControls()
     ListView1->setPalette(QGuiApplication::palette());
     m_model = new DocumentListModel(m_list, ListView1);
     ListView1->setModel(m_model);
+    ListView1->header()->setMouseTracking(true);
+    ListView1->header()->installEventFilter(this);
 
     ProgressBar1 = new VerbatimProgressBar(this);
     place(ProgressBar1, "ProgressBar1", PixelRect(120, 7065, 7800, 405));
@@ -317,7 +319,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         if (watched == PushButton1 || watched == PushButton3 || watched == PushButton4 || watched == PushButton5 ||
             watched == PushButton6 || watched == PushButton7)
             PushButton_MouseMove();
-        else if (watched == this || watched == Frame1 || watched == Frame2 || watched == Frame3)
+        else if (watched == this || watched == Frame1 || watched == Frame2 || watched == Frame3 ||
+                 watched == ListView1->header())
             Form_MouseMove();
     }
     return QWidget::eventFilter(watched, event);

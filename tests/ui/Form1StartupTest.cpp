@@ -150,6 +150,7 @@ TEST(Form1Pointer, HoverRulesKeepTheBusyPointer)
         {"background restores the default", 99, &form, 0},
         {"list restores the default", 99, form.ListView1->viewport(), 0},
         {"busy stays over a group box", 11, form.Frame2, 11},
+        {"list header restores the default", 99, form.ListView1->header(), 0},
         {"busy stays over the list", 11, form.ListView1->viewport(), 11},
         {"option button changes nothing", 99, form.Option1, 99},
         {"check box changes nothing", 99, form.Check1, 99},
