@@ -47,7 +47,9 @@ DocxBuilder trackedDocument()
         .settings(R"(<w:zoom w:percent="100"/><w:trackRevisions/><w:defaultTabStop w:val="720"/>)")
         .styles(R"(<w:style w:type="paragraph" w:styleId="Normal"><w:name w:val="Normal"/></w:style>)")
         .header("header1.xml", "<w:p><w:r><w:t>Head</w:t></w:r></w:p>")
-        .part("word/media/image1.png", media());
+        .part("word/media/image1.png", media())
+        .part("word/media/image2.jpeg", media())
+        .stored("word/media/image2.jpeg");
 }
 
 } // namespace

@@ -137,6 +137,12 @@ DocxBuilder& DocxBuilder::part(const std::string& name, std::string bytes)
     return *this;
 }
 
+DocxBuilder& DocxBuilder::stored(const std::string& name)
+{
+    m_stored.push_back(name);
+    return *this;
+}
+
 DocxBuilder& DocxBuilder::without(const std::string& name)
 {
     m_without.push_back(name);
@@ -224,11 +230,12 @@ std::vector<std::pair<std::string, std::string>> DocxBuilder::entries() const
 std::string DocxBuilder::write(const std::filesystem::path& folder, const std::string& fileName) const
 {
     const std::string path = (folder / fileName).string();
-    WriteZip(path, entries());
+    WriteZip(path, entries(), m_stored);
     return path;
 }
 
-void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries)
+void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
+              const std::vector<std::string>& stored)
 {
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -236,11 +243,14 @@ void WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
         throw std::runtime_error("cannot create " + path);
     for (const auto& [name, bytes] : entries) {
         zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
-        if (source == nullptr || zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+        const zip_int64_t index = source == nullptr ? -1 : zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE);
+        if (index < 0) {
             zip_source_free(source);
             zip_discard(zip);
             throw std::runtime_error("cannot add " + name + " to " + path);
         }
+        const bool store = std::find(stored.begin(), stored.end(), name) != stored.end();
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     if (zip_close(zip) != 0) {
         zip_discard(zip);

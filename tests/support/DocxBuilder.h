@@ -33,6 +33,8 @@ public:
     DocxBuilder& macroEnabled();
     // Adds or replaces an entry with these exact bytes (no content type or relationship is added).
     DocxBuilder& part(const std::string& name, std::string bytes);
+    // Writes the entry uncompressed, as packages often hold images.
+    DocxBuilder& stored(const std::string& name);
     // Leaves out an entry the builder would write.
     DocxBuilder& without(const std::string& name);
 
@@ -58,10 +60,12 @@ private:
          m_hasStyles = false, m_hasNumbering = false, m_macroEnabled = false;
     std::vector<std::pair<std::string, std::string>> m_extra;
     std::vector<std::string> m_without;
+    std::vector<std::string> m_stored;
 };
 
-// Writes a zip holding these entries, deflated, in this order.
-void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries);
+// Writes a zip holding these entries in this order, deflated except those named in stored.
+void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
+              const std::vector<std::string>& stored = {});
 // The unpacked bytes of one entry; throws std::runtime_error when the package or entry is missing.
 std::string ReadPackagePart(const std::string& packagePath, const std::string& entry);
 // The stored (compressed) bytes of one entry with its method and CRC, for byte-identity checks.

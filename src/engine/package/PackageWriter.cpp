@@ -42,9 +42,11 @@ void WritePackage(const PackageReader& source, const std::map<std::string, std::
             zip_source_free(data);
             fail("the entry " + name + " cannot be added");
         }
-        if (changed != replaced.end() &&
-            zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0)
-            fail("the entry " + name + " cannot be compressed");
+        // A copied entry keeps its own method; left to the default, libzip would deflate stored entries.
+        const zip_int32_t method =
+            changed != replaced.end() ? ZIP_CM_DEFLATE : static_cast<zip_int32_t>(stat.comp_method);
+        if (zip_set_file_compression(out, static_cast<zip_uint64_t>(index), method, 0) != 0)
+            fail("the entry " + name + " cannot be given its compression method");
         if ((stat.valid & ZIP_STAT_MTIME) != 0 &&
             zip_file_set_mtime(out, static_cast<zip_uint64_t>(index), stat.mtime, 0) != 0)
             fail("the entry " + name + " cannot be dated");
