@@ -73,7 +73,8 @@ TEST(PackageSave, CopiesUnchangedEntriesByteForByteAndRewritesOnlyChangedParts)
     }
     const std::string settings = ReadPackagePart(out, "word/settings.xml");
     EXPECT_EQ(settings.find("trackRevisions"), std::string::npos);
-    EXPECT_EQ(settings.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>", 0), 0u) << settings;
+    EXPECT_EQ(settings.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:settings ", 0), 0u)
+        << settings;
     EXPECT_NE(settings.find("xmlns:w15="), std::string::npos);
     EXPECT_NE(settings.find("mc:Ignorable=\"w14 w15\""), std::string::npos);
     EXPECT_NE(settings.find(R"(<w:zoom w:percent="100"/><w:defaultTabStop w:val="720"/>)"), std::string::npos)

@@ -2,9 +2,11 @@
 #include "engine/ooxml/XmlPart.h"
 
 #include "engine/WordAutomation.h"
+#include "engine/ooxml/Namespaces.h"
 #include "engine/package/FormatDetection.h"
 
 #include <sstream>
+#include <string_view>
 
 namespace engine::ooxml {
 
@@ -12,6 +14,23 @@ namespace {
 
 constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration |
                                  pugi::parse_doctype | pugi::parse_pi | pugi::parse_comments;
+
+// The line break Word writes after the declaration lies outside any element, where the parser drops it;
+// a text node at document level brings it back when the part is written.
+void keepLineBreakAfterDeclaration(pugi::xml_document& document, std::string_view xml)
+{
+    if (document.first_child().type() != pugi::node_declaration)
+        return;
+    const auto end = xml.find("?>");
+    if (end == std::string_view::npos)
+        return;
+    const auto start = end + 2;
+    const auto stop = xml.find_first_not_of(" \t\r\n", start);
+    if (stop == std::string_view::npos || stop == start || xml[stop] != '<')
+        return;
+    document.insert_child_after(pugi::node_pcdata, document.first_child())
+        .set_value(std::string(xml.substr(start, stop - start)).c_str());
+}
 
 } // namespace
 
@@ -31,6 +50,7 @@ std::unique_ptr<pugi::xml_document> ParsePart(const std::string& xml, const std:
                                 "have; it is not processed.");
     if (!document->document_element())
         throw Error(where + " holds no XML element.");
+    keepLineBreakAfterDeclaration(*document, xml);
     return document;
 }
 
@@ -38,8 +58,9 @@ std::string SerializePart(pugi::xml_document& document)
 {
     // The tree is written as UTF-8, whatever the part was read in.
     const pugi::xml_node declaration = document.first_child();
-    if (declaration.type() == pugi::node_declaration && declaration.attribute("encoding"))
-        declaration.attribute("encoding").set_value("UTF-8");
+    pugi::xml_attribute encoding = declaration.attribute("encoding");
+    if (declaration.type() == pugi::node_declaration && encoding && !EqualNoCase(encoding.value(), "UTF-8"))
+        encoding.set_value("UTF-8");
     std::ostringstream out;
     document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return out.str();
