@@ -6,6 +6,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -146,6 +147,18 @@ TEST(Form1List, RemovedDragSourceIsNeverTouched)
     s.mouse(QEvent::MouseButtonPress, s.rowCentre(2), Qt::LeftButton);
     s.form().list().clear();
     EXPECT_EQ(s.form().drag().DragSource(), 0u);
+}
+
+TEST(Form1List, DragImageShowsFromItemClickToRelease)
+{
+    ShownList s({"A", "B"});
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(s.programFolder.file("drag.ico")), "ICO"));
+    s.mouse(QEvent::MouseButtonPress, s.rowCentre(1), Qt::LeftButton);
+    EXPECT_EQ(s.view()->viewport()->cursor().shape(), Qt::BitmapCursor);
+    s.mouse(QEvent::MouseButtonRelease, s.rowCentre(1), Qt::LeftButton);
+    EXPECT_EQ(s.view()->viewport()->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST(Form1List, ColumnIsWiderThanItCanShowOnlyByTheUser)
