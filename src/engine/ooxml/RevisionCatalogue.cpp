@@ -3,7 +3,9 @@
 
 #include "engine/passes/TreeWalk.h"
 
+#include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace engine::ooxml {
 
@@ -100,6 +102,9 @@ PartNames::PartNames(pugi::xml_node root)
         declare(node);
         return true;
     });
+    // Nearly every element is WordprocessingML: its prefixes are tried first.
+    std::stable_partition(m_prefixes.begin(), m_prefixes.end(),
+                          [](const auto& prefix) { return prefix.second == Ns::W; });
 }
 
 Ns PartNames::nsOf(std::string_view qualifiedName) const
@@ -162,10 +167,15 @@ pugi::xml_attribute PartNames::attrW(pugi::xml_node node, std::string_view local
 
 const RevisionName* FindRevisionName(Ns ns, std::string_view local)
 {
-    for (const auto& entry : kNames)
-        if (entry.ns == ns && local == entry.local)
-            return &entry;
-    return nullptr;
+    // Every element of every pass is looked up here, so the catalogue is hashed once by local name.
+    static const auto byLocal = [] {
+        std::unordered_map<std::string_view, const RevisionName*> map;
+        for (const auto& entry : kNames)
+            map.emplace(entry.local, &entry);
+        return map;
+    }();
+    const auto found = byLocal.find(local);
+    return found != byLocal.end() && found->second->ns == ns ? found->second : nullptr;
 }
 
 bool IsRevisionElement(std::string_view qualifiedName)
