@@ -11,7 +11,7 @@ namespace {
 
 using engine::passes::Action;
 
-constexpr int kDepth = 100000;
+constexpr int kDepth = 100000; // nesting levels of each repeated wrapper
 
 // depth nested copies of open/close around inner.
 std::string Nest(const std::string& open, const std::string& close, const std::string& inner)
@@ -53,6 +53,15 @@ TEST(DeepNesting, CompletesWithoutOverflow)
          Action::Reject, ""},
         {"nested deletions accepted", "<w:body><w:p>" + Nest("<w:del>", "</w:del>", run) + "</w:p></w:body>",
          Action::Accept, ""},
+        {"nested tables with a deleted innermost row",
+         "<w:body>" +
+             Nest("<w:tbl><w:tr><w:tc>", "<w:p/></w:tc></w:tr></w:tbl>",
+                  "<w:tbl><w:tr><w:trPr><w:del/></w:trPr><w:tc>" + run + "</w:tc></w:tr></w:tbl>") +
+             "</w:body>",
+         Action::Accept, ""},
+        {"nested smart tags emptied",
+         "<w:body><w:p>" + Nest("<w:smartTag>", "</w:smartTag>", "<w:ins>" + run + "</w:ins>") + "</w:p></w:body>",
+         Action::Reject, ""},
         {"nested content controls",
          "<w:body>" + Nest(sdt, sdtEnd, "<w:p><w:ins>" + run + "</w:ins></w:p>") + "</w:body>", Action::Reject, ""},
     };
