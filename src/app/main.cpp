@@ -3,6 +3,7 @@
 #include "app/qt/QtDesktop.h"
 #include "app/qt/QtPrompts.h"
 #include "app/qt/QtSettingsStore.h"
+#include "common/PathHelpers.h"
 #include "engine/WordAutomation.h"
 #include "ui/Form1.h"
 
@@ -40,7 +41,8 @@ int main(int argc, char** argv)
     engine::NativeAutomation automation;
     app::PromptsErrorReporter reporter(prompts, settings);
 
-    ui::Form1 form(ui::Form1Services{prompts, settings, desktop, automation, reporter, {}, {}, {}, {}, {}, {}});
+    const std::string resources = common::ResourceFolder(QCoreApplication::applicationDirPath().toStdString());
+    ui::Form1 form(ui::Form1Services{prompts, settings, desktop, automation, reporter, resources, {}, {}, {}, {}, {}});
     prompts.setParent(&form);
     if (!form.Form_Load())
         return 0;

@@ -59,4 +59,15 @@ std::string JoinPath(std::string_view folder, std::string_view name, PathStyle s
     return CollapseBackslashes(joined, style);
 }
 
+std::string ResourceFolder(const std::string& programFolder)
+{
+    // A program run from its build folder has its resources beside it; an installed one keeps them in
+    // the data folder of its prefix (<prefix>/bin/.. /share/corvanel).
+    const std::string installed =
+        (std::filesystem::path(programFolder) / ".." / "share" / "corvanel").lexically_normal().string();
+    if (FolderExists(JoinPath(programFolder, "Samples")) || !FolderExists(installed))
+        return programFolder;
+    return installed;
+}
+
 } // namespace common

@@ -31,4 +31,8 @@ std::string CollapseBackslashes(std::string_view path, PathStyle style = kNative
 // folder + separator + name, collapsed: how every folder-and-name path is built.
 std::string JoinPath(std::string_view folder, std::string_view name, PathStyle style = kNativeStyle);
 
+// Where the program's optional resources (samples, skin, pointers) sit: programFolder when it holds a
+// "Samples" folder or no installed share/corvanel exists beside it, else <prefix>/share/corvanel.
+std::string ResourceFolder(const std::string& programFolder);
+
 } // namespace common
