@@ -85,6 +85,12 @@ void RestoreSection(const Story& story, pugi::xml_node change)
             continue;
         }
         const auto local = PartNames::localOf(node.name());
+        // References never belong to a section snapshot; taking them from one could point at parts
+        // that no longer exist.
+        if (local == "headerReference" || local == "footerReference") {
+            RemoveTree(node);
+            continue;
+        }
         for (auto current = sectPr.first_child(); current;) {
             const auto next = current.next_sibling();
             if (current != change && PartNames::localOf(current.name()) == local)
@@ -107,9 +113,12 @@ void RestoreChange(const Story& story, pugi::xml_node change)
     if (local == "sectPrChange") {
         RestoreSection(story, change);
     } else if (local == "pPrChange") {
-        RestoreSnapshot(
-            change, true,
-            [&](pugi::xml_node node) { return story.names.isW(node, "rPr") || story.names.isW(node, "sectPr"); }, none);
+        // The mark's run properties and the section break are not part of a paragraph snapshot; copies
+        // some producers put there are ignored.
+        const auto markOrSection = [&](pugi::xml_node node) {
+            return story.names.isW(node, "rPr") || story.names.isW(node, "sectPr");
+        };
+        RestoreSnapshot(change, true, markOrSection, markOrSection);
     } else if (local == "rPrChange" && story.names.isW(parent.parent(), "pPr")) {
         // The mark's own insert/delete flags stay; old flags inside the snapshot are ignored.
         RestoreSnapshot(
