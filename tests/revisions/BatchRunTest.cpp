@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 
 namespace {
 
@@ -161,6 +162,19 @@ TEST(BatchRun, ShowsProgressPointerAndYieldPerDocument)
     EXPECT_EQ(f.reporter.lines(), (std::vector<int>{100, 102, 104, 144, 100, 102, 104, 144, 100, 102, 104, 144}));
 }
 
+TEST(BatchRun, ProgressIsTheExactPercentRoundedDown)
+{
+    // 29 of 100 is 29, although 29 / 100.0 * 100 lands just below it in floating point.
+    BatchFixture f;
+    for (int i = 1; i <= 100; ++i)
+        f.window.paths.push_back("/nowhere/" + std::to_string(i) + ".docx");
+    f.run();
+    std::vector<int> expected(100);
+    std::iota(expected.begin(), expected.end(), 1);
+    expected.push_back(0);
+    EXPECT_EQ(f.window.progressValues(), expected);
+}
+
 TEST(BatchRun, ReadsTheModeForEachDocument)
 {
     BatchFixture f;
@@ -286,11 +300,7 @@ TEST(BatchRun, ProcessesAMixedListInBothModes)
                   (Texts{"locked.docx is protected. \r\n\r\nPlease remove read-only protection", "Done."}));
         EXPECT_EQ(f.reporter.lines(), std::vector<int>{102});
         EXPECT_EQ(f.automation.created, 5);
-        Texts values;
-        for (const auto& event : f.window.events)
-            if (event.starts_with("value "))
-                values.push_back(event);
-        EXPECT_EQ(values, (Texts{"value 20", "value 40", "value 60", "value 80", "value 100", "value 0"}));
+        EXPECT_EQ(f.window.progressValues(), (std::vector<int>{20, 40, 60, 80, 100, 0}));
         for (const char* name : {"a.docx", "open.docx", "c.docm"}) {
             SCOPED_TRACE(name);
             const std::string output = (out / name).string();

@@ -34,6 +34,16 @@ public:
             onYield(yields);
     }
 
+    // The progress values set, in order.
+    std::vector<int> progressValues() const
+    {
+        std::vector<int> values;
+        for (const auto& event : events)
+            if (event.starts_with("value "))
+                values.push_back(std::stoi(event.substr(6)));
+        return values;
+    }
+
     std::vector<std::string> paths;
     std::string folder;
     bool accept = true;
