@@ -30,6 +30,8 @@ void processList(BatchWindow& window, const BatchServices& services, app::Trap& 
             continue;
         if (ended)
             break;
+        // Whole numbers give the exact percent rounded down; i / count * 100 in floating point can land
+        // just below a whole percent (29 of 100 would show 28).
         trap.step(114, [&] { window.setProgressValue(static_cast<int>(i * 100 / count)); });
         trap.step(116, [&] { window.setProgressText("Processing: " + common::FileNameFromPath(path)); });
         trap.step(118, [&] { window.yield(); });
