@@ -55,10 +55,15 @@ void RemoveKeepingAnchors(const Story& story, const std::vector<pugi::xml_node>&
     for (const auto& [key, found] : markers) {
         bool hasStart = false;
         bool hasEnd = false;
-        for (const auto& item : found)
+        bool oneRoot = true;
+        for (const auto& item : found) {
             (item.start ? hasStart : hasEnd) = true;
-        if (hasStart && hasEnd)
-            continue; // the whole range goes
+            oneRoot = oneRoot && item.root == found.front().root;
+        }
+        // A range wholly inside one removed subtree goes with it; one that also covers surviving
+        // content keeps both ends, at the places where the removed content was.
+        if (hasStart && hasEnd && oneRoot)
+            continue;
         for (const auto& item : found)
             item.root.parent().insert_move_before(item.marker, item.root);
     }
