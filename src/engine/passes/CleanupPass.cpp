@@ -78,7 +78,8 @@ void EnsureParagraph(const Story& story, pugi::xml_node container)
             break;
         }
     const bool isCell = story.names.isW(container, "tc");
-    if (last && (!isCell || story.names.isW(last, "p")))
+    // A cell may end with a block content control (holding its paragraph), never with a table.
+    if (last && (!isCell || !story.names.isW(last, "tbl")))
         return;
     if (last || !story.names.isW(container.last_child(), "sectPr"))
         container.append_child(paragraph.c_str());
