@@ -131,6 +131,13 @@ DocxBuilder& DocxBuilder::macroEnabled()
     return *this;
 }
 
+DocxBuilder& DocxBuilder::related(const std::string& name, const std::string& contentType,
+                                  const std::string& relationshipType, std::string bytes)
+{
+    m_related.push_back({name, contentType, relationshipType, std::move(bytes)});
+    return *this;
+}
+
 DocxBuilder& DocxBuilder::part(const std::string& name, std::string bytes)
 {
     m_extra.emplace_back(name, std::move(bytes));
@@ -193,6 +200,9 @@ std::vector<std::pair<std::string, std::string>> DocxBuilder::entries() const
         add("vbaProject.bin", "application/vnd.ms-office.vbaProject",
             "http://schemas.microsoft.com/office/2006/relationships/vbaProject",
             std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + " macro project stand-in");
+
+    for (const auto& extra : m_related)
+        add(extra.name, extra.contentType, extra.relationshipType, extra.bytes);
 
     std::string body = m_body;
     if (body.find("<w:sectPr") == std::string::npos || body.rfind("</w:sectPr>") + 11 != body.size())

@@ -31,6 +31,10 @@ public:
     DocxBuilder& numbering(std::string xml);
     // A macro-enabled document (.docm): its main content type and word/vbaProject.bin.
     DocxBuilder& macroEnabled();
+    // Adds word/<name> with its content type and a relationship of this type from the main part (id: the
+    // name without its extension).
+    DocxBuilder& related(const std::string& name, const std::string& contentType, const std::string& relationshipType,
+                         std::string bytes);
     // Adds or replaces an entry with these exact bytes (no content type or relationship is added).
     DocxBuilder& part(const std::string& name, std::string bytes);
     // Writes the entry uncompressed, as packages often hold images.
@@ -61,6 +65,11 @@ private:
     std::vector<std::pair<std::string, std::string>> m_extra;
     std::vector<std::string> m_without;
     std::vector<std::string> m_stored;
+    struct Related
+    {
+        std::string name, contentType, relationshipType, bytes;
+    };
+    std::vector<Related> m_related;
 };
 
 // Writes a zip holding these entries in this order, deflated except those named in stored.

@@ -2,6 +2,7 @@
 #include "engine/automation/DocumentState.h"
 
 #include "engine/WordAutomation.h"
+#include "engine/ooxml/CommentExtensions.h"
 #include "engine/ooxml/ContentTypes.h"
 #include "engine/ooxml/Namespaces.h"
 #include "engine/ooxml/RevisionCatalogue.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 namespace engine {
 
@@ -183,6 +185,10 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
 {
     require();
     const auto action = accept ? passes::Action::Accept : passes::Action::Reject;
+    const bool coversMain = std::find(parts.begin(), parts.end(), m_stories.main) != parts.end();
+    auto rootOf = [&](const std::string& part) { return part.empty() ? pugi::xml_node() : root(part); };
+    const auto commentParagraphsBefore =
+        ooxml::CommentParagraphIds(coversMain ? rootOf(m_stories.comments) : pugi::xml_node());
     bool changed = false;
     for (const auto& part : parts) {
         const pugi::xml_node partRoot = root(part);
@@ -193,13 +199,12 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
         markChanged(part);
         changed = true;
     }
-    if (!changed || std::find(parts.begin(), parts.end(), m_stories.main) == parts.end())
+    if (!changed || !coversMain)
         return;
 
     std::vector<pugi::xml_node> storyRoots;
     for (const auto& part : m_stories.referenceStories())
         storyRoots.push_back(root(part));
-    auto rootOf = [&](const std::string& part) { return part.empty() ? pugi::xml_node() : root(part); };
     const std::vector<std::string> noteParts{m_stories.footnotes, m_stories.endnotes, m_stories.comments};
     std::vector<std::size_t> before;
     for (const auto& part : noteParts)
@@ -209,6 +214,20 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
     for (std::size_t i = 0; i < noteParts.size(); ++i)
         if (!noteParts[i].empty() && childElementCount(rootOf(noteParts[i])) != before[i])
             markChanged(noteParts[i]);
+
+    std::set<std::string> vanished;
+    const auto commentParagraphsAfter = ooxml::CommentParagraphIds(rootOf(m_stories.comments));
+    std::set_difference(commentParagraphsBefore.begin(), commentParagraphsBefore.end(), commentParagraphsAfter.begin(),
+                        commentParagraphsAfter.end(), std::inserter(vanished, vanished.begin()));
+    const auto extensions = ooxml::DropCommentExtensions(
+        {rootOf(m_stories.commentsExtended), rootOf(m_stories.commentsIds), rootOf(m_stories.commentsExtensible)},
+        vanished);
+    if (extensions.extended)
+        markChanged(m_stories.commentsExtended);
+    if (extensions.ids)
+        markChanged(m_stories.commentsIds);
+    if (extensions.extensible)
+        markChanged(m_stories.commentsExtensible);
 }
 
 std::size_t DocumentState::remember(pugi::xml_node node)

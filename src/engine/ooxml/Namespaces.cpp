@@ -20,6 +20,20 @@ bool EqualNoCase(std::string_view a, std::string_view b)
            });
 }
 
+std::optional<std::string> PrefixOf(pugi::xml_node root, std::string_view uri)
+{
+    for (pugi::xml_attribute attribute = root.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const std::string_view name = attribute.name();
+        if (attribute.value() != uri)
+            continue;
+        if (name == "xmlns")
+            return std::string();
+        if (name.starts_with("xmlns:"))
+            return std::string(name.substr(6)) + ":";
+    }
+    return std::nullopt;
+}
+
 Prefixes::Prefixes(pugi::xml_node root)
 {
     for (pugi::xml_attribute attribute = root.first_attribute(); attribute; attribute = attribute.next_attribute()) {

@@ -3,6 +3,7 @@
 
 #include <pugixml.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ inline constexpr std::string_view kRelationshipsNamespace =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 inline constexpr std::string_view kRelationshipsStrictNamespace =
     "http://purl.oclc.org/ooxml/officeDocument/relationships";
+
+// The prefix ("w14:", or "" for the default namespace) bound to uri on root; nothing when undeclared.
+std::optional<std::string> PrefixOf(pugi::xml_node root, std::string_view uri);
 
 // The local part of a qualified name: "w:p" -> "p".
 std::string_view LocalName(std::string_view qualifiedName);

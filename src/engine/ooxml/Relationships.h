@@ -28,6 +28,13 @@ inline constexpr std::string_view kComments = "comments";
 inline constexpr std::string_view kSettings = "settings";
 inline constexpr std::string_view kStyles = "styles";
 inline constexpr std::string_view kNumbering = "numbering";
+// Relationship types of the comment extension parts, in full.
+inline constexpr std::string_view kCommentsExtended =
+    "http://schemas.microsoft.com/office/2011/relationships/commentsExtended";
+inline constexpr std::string_view kCommentsIds =
+    "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds";
+inline constexpr std::string_view kCommentsExtensible =
+    "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
 
 // True when type is the officeDocument relationship type with this suffix, in either flavour.
 bool IsType(const Relationship& relationship, std::string_view suffix);

@@ -19,6 +19,9 @@ std::vector<std::string> StoryList::all() const
     appendIfSet(parts, styles);
     appendIfSet(parts, numbering);
     appendIfSet(parts, settings);
+    appendIfSet(parts, commentsExtended);
+    appendIfSet(parts, commentsIds);
+    appendIfSet(parts, commentsExtensible);
     return parts;
 }
 
@@ -49,6 +52,15 @@ StoryList ListStories(const std::string& mainPart, const std::vector<Relationshi
     stories.styles = single(kStyles);
     stories.numbering = single(kNumbering);
     stories.settings = single(kSettings);
+    auto byFullType = [&](std::string_view type) {
+        for (const auto& relationship : mainRelationships)
+            if (!relationship.external && relationship.type == type)
+                return relationship.target;
+        return std::string();
+    };
+    stories.commentsExtended = byFullType(kCommentsExtended);
+    stories.commentsIds = byFullType(kCommentsIds);
+    stories.commentsExtensible = byFullType(kCommentsExtensible);
     return stories;
 }
 

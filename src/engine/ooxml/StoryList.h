@@ -20,8 +20,12 @@ struct StoryList
     std::string styles;
     std::string numbering;
     std::string settings;
+    // Parts Word keeps beside the comments (threads, durable ids); empty when absent.
+    std::string commentsExtended;
+    std::string commentsIds;
+    std::string commentsExtensible;
 
-    // Every listed part, main first.
+    // Every listed part, main first; all of them are parsed when the document opens.
     std::vector<std::string> all() const;
     // The stories in which note and comment references can live.
     std::vector<std::string> referenceStories() const;
