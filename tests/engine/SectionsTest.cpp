@@ -97,3 +97,41 @@ TEST(Sections, OutOfRangeIndexesFail)
     EXPECT_THROW(sections.Item(1).Headers().Item(0), engine::Error);
     EXPECT_THROW(sections.Item(1).Footers().Item(4), engine::Error);
 }
+
+TEST(Sections, StrictPackagesAreReadByNamespaceNotPrefix)
+{
+    const std::string strict = R"( xmlns:s="http://purl.oclc.org/ooxml/wordprocessingml/main")"
+                               R"( xmlns:rel="http://purl.oclc.org/ooxml/officeDocument/relationships")";
+    const std::string types = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+    const std::string rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(
+        DocxBuilder()
+            .settings("")
+            .header("header1.xml", "<w:p/>")
+            .part("_rels/.rels", rels + R"(<Relationship Id="rId1" Type=")" + types +
+                                     R"(officeDocument" Target="word/document.xml"/></Relationships>)")
+            .part("word/_rels/document.xml.rels", rels + R"(<Relationship Id="h1" Type=")" + types +
+                                                      R"(header" Target="header1.xml"/>)" +
+                                                      R"(<Relationship Id="set" Type=")" + types +
+                                                      R"(settings" Target="settings.xml"/></Relationships>)")
+            .part("word/settings.xml", "<s:settings" + strict +
+                                           R"(><s:trackRevisions/><s:documentProtection s:edit="forms" )"
+                                           R"(s:enforcement="1"/></s:settings>)")
+            .part("word/document.xml",
+                  "<s:document" + strict +
+                      R"(><s:body><s:p><s:pPr><s:framePr s:w="10"/><s:sectPr><s:headerReference s:type="default" )"
+                      R"(rel:id="h1"/></s:sectPr></s:pPr></s:p><s:p/><s:sectPr/></s:body></s:document>)"),
+        dir);
+    EXPECT_EQ(opened.document.Sections().count(), 2);
+    EXPECT_EQ(opened.document.ProtectionType(), engine::wdAllowOnlyFormFields);
+    EXPECT_TRUE(opened.document.TrackRevisions());
+    EXPECT_EQ(opened.document.Frames().count(), 1);
+    opened.document.Frames()(1).Delete();
+    opened.document.setTrackRevisions(false);
+    opened.document.SaveAs(dir.file("out.docx"));
+    engine::WordApplication again;
+    auto saved = again.Documents().Open(dir.file("out.docx"));
+    EXPECT_FALSE(saved.TrackRevisions());
+    EXPECT_EQ(saved.Frames().count(), 0);
+}
