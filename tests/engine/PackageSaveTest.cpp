@@ -152,6 +152,13 @@ TEST(PackageSave, FailedSaveLeavesTheFolderAndAnExistingTargetAsTheyWere)
              return dir.file("out.docx");
          },
          false},
+        {"read-only target",
+         [](const TempDir& dir) {
+             std::ofstream(dir.file("kept.docx")) << "earlier result";
+             ::chmod(dir.file("kept.docx").c_str(), 0444);
+             return dir.file("kept.docx");
+         },
+         true},
         {"read-only folder",
          [](const TempDir& dir) {
              std::filesystem::create_directory(dir.file("locked"));

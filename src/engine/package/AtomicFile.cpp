@@ -68,8 +68,13 @@ void ReplaceAtomically(const std::string& target, const std::function<void(const
     struct stat targetInfo
     {
     };
-    if (::stat(target.c_str(), &targetInfo) == 0 && S_ISDIR(targetInfo.st_mode))
-        throw Error(failed + "a folder of that name exists.");
+    if (::stat(target.c_str(), &targetInfo) == 0) {
+        if (S_ISDIR(targetInfo.st_mode))
+            throw Error(failed + "a folder of that name exists.");
+        // Renaming over a file needs only the folder's permission; a read-only file is still not ours to replace.
+        if (::access(target.c_str(), W_OK) != 0)
+            throw Error(failed + "the existing file is read-only.");
+    }
 
     std::string pattern = (std::filesystem::path(folder) / ("." + targetPath.filename().string() + ".XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
