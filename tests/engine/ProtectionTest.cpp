@@ -109,3 +109,29 @@ TEST(TrackRevisions, SwitchingOffWithoutSettingsPartChangesNothing)
     EXPECT_EQ(testsupport::PackageEntryNames(dir.file("out.docx")),
               testsupport::PackageEntryNames(dir.file("in.docx")));
 }
+
+TEST(TrackRevisions, SwitchingOnPutsTheSettingInItsPlace)
+{
+    struct Case
+    {
+        const char* settings;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"", "<w:trackRevisions/>"},
+        {R"(<w:zoom w:percent="90"/><w:defaultTabStop w:val="720"/>)",
+         R"(<w:zoom w:percent="90"/><w:trackRevisions/><w:defaultTabStop w:val="720"/>)"},
+        {R"(<w:trackRevisions w:val="0"/><w:documentProtection w:edit="none"/>)",
+         R"(<w:trackRevisions/><w:documentProtection w:edit="none"/>)"},
+    };
+    TempDir dir;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.settings);
+        auto opened = enginetest::OpenBuilt(DocxBuilder().settings(testCase.settings), dir);
+        opened.document.setTrackRevisions(true);
+        EXPECT_TRUE(opened.document.TrackRevisions());
+        opened.document.SaveAs(dir.file("out.docx"));
+        const std::string xml = ReadPackagePart(dir.file("out.docx"), "word/settings.xml");
+        EXPECT_NE(xml.find(std::string(testCase.expected) + "</w:settings>"), std::string::npos) << xml;
+    }
+}

@@ -58,12 +58,14 @@ SectionCollection WordDocument::Sections()
 void WordDocument::setTrackRevisions(bool track)
 {
     const pugi::xml_node settings = settingsRoot(*m_document);
-    if (track) {
-        if (!protection::TrackingOn(settings, m_document->names()))
-            throw Error("Switching revision tracking on is not supported by the document engine.");
+    if (!settings) {
+        if (track)
+            throw Error(package::Quoted(m_document->path()) + " has no settings part to record revision tracking in.");
         return;
     }
-    if (protection::TurnTrackingOff(settings, m_document->names()))
+    const bool changed = track ? protection::TurnTrackingOn(settings, m_document->names())
+                               : protection::TurnTrackingOff(settings, m_document->names());
+    if (changed)
         m_document->markChanged(m_document->stories().settings);
 }
 

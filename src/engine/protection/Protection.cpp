@@ -4,6 +4,9 @@
 #include "engine/WordAutomation.h"
 #include "engine/passes/TreeWalk.h"
 
+#include <array>
+#include <string_view>
+
 namespace engine::protection {
 
 namespace {
@@ -73,6 +76,58 @@ bool TurnTrackingOff(pugi::xml_node settingsRoot, const Prefixes& names)
     const bool present = static_cast<bool>(track);
     passes::RemoveTree(track);
     return present;
+}
+
+bool TurnTrackingOn(pugi::xml_node settingsRoot, const Prefixes& names)
+{
+    if (TrackingOn(settingsRoot, names))
+        return false;
+    TurnTrackingOff(settingsRoot, names);
+    // The settings that come before trackRevisions in the schema's fixed order.
+    static constexpr std::array<std::string_view, 31> kEarlier = {"writeProtection",
+                                                                  "view",
+                                                                  "zoom",
+                                                                  "removePersonalInformation",
+                                                                  "removeDateAndTime",
+                                                                  "doNotDisplayPageBoundaries",
+                                                                  "displayBackgroundShape",
+                                                                  "printPostScriptOverText",
+                                                                  "printFractionalCharacterWidth",
+                                                                  "printFormsData",
+                                                                  "embedTrueTypeFonts",
+                                                                  "embedSystemFonts",
+                                                                  "saveSubsetFonts",
+                                                                  "saveFormsData",
+                                                                  "mirrorMargins",
+                                                                  "alignBordersAndEdges",
+                                                                  "bordersDoNotSurroundHeader",
+                                                                  "bordersDoNotSurroundFooter",
+                                                                  "gutterAtTop",
+                                                                  "hideSpellingErrors",
+                                                                  "hideGrammaticalErrors",
+                                                                  "activeWritingStyle",
+                                                                  "proofState",
+                                                                  "formsDesign",
+                                                                  "attachedTemplate",
+                                                                  "linkStyles",
+                                                                  "stylePaneFormatFilter",
+                                                                  "stylePaneSortMethod",
+                                                                  "documentType",
+                                                                  "mailMerge",
+                                                                  "revisionView"};
+    pugi::xml_node after;
+    for (pugi::xml_node child = settingsRoot.first_child(); child; child = child.next_sibling()) {
+        const std::string_view name = child.name();
+        for (const auto earlier : kEarlier)
+            if (name == names.w(earlier))
+                after = child;
+    }
+    const std::string element = names.w("trackRevisions");
+    if (after)
+        settingsRoot.insert_child_after(element.c_str(), after);
+    else
+        settingsRoot.prepend_child(element.c_str());
+    return true;
 }
 
 } // namespace engine::protection

@@ -25,4 +25,7 @@ bool TrackingOn(pugi::xml_node settingsRoot, const ooxml::Prefixes& names);
 // Removes the tracking switch; returns whether the tree changed.
 bool TurnTrackingOff(pugi::xml_node settingsRoot, const ooxml::Prefixes& names);
 
+// Puts the tracking switch, on, at its place among the settings; returns whether the tree changed.
+bool TurnTrackingOn(pugi::xml_node settingsRoot, const ooxml::Prefixes& names);
+
 } // namespace engine::protection
