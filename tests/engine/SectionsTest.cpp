@@ -115,9 +115,10 @@ TEST(Sections, StrictPackagesAreReadByNamespaceNotPrefix)
                                                       R"(header" Target="header1.xml"/>)" +
                                                       R"(<Relationship Id="set" Type=")" + types +
                                                       R"(settings" Target="settings.xml"/></Relationships>)")
-            .part("word/settings.xml", "<s:settings" + strict +
-                                           R"(><s:trackRevisions/><s:documentProtection s:edit="forms" )"
-                                           R"(s:enforcement="1"/></s:settings>)")
+            // Each part declares its own prefixes.
+            .part("word/settings.xml", R"(<x:settings xmlns:x="http://purl.oclc.org/ooxml/wordprocessingml/main">)"
+                                       R"(<x:trackRevisions/><x:documentProtection x:edit="forms" )"
+                                       R"(x:enforcement="1"/></x:settings>)")
             .part("word/document.xml",
                   "<s:document" + strict +
                       R"(><s:body><s:p><s:pPr><s:framePr s:w="10"/><s:sectPr><s:headerReference s:type="default" )"

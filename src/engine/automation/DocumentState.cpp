@@ -15,7 +15,6 @@
 #include "engine/passes/RevisionPasses.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 
 namespace engine {

@@ -25,16 +25,16 @@ pugi::xml_node settingsRoot(DocumentState& document)
 
 int WordDocument::ProtectionType() const
 {
-    return protection::ProtectionTypeOf(settingsRoot(*m_document), m_document->names());
+    return protection::ProtectionTypeOf(settingsRoot(*m_document));
 }
 
 void WordDocument::Unprotect()
 {
     const pugi::xml_node settings = settingsRoot(*m_document);
-    if (protection::HasPassword(settings, m_document->names()))
+    if (protection::HasPassword(settings))
         throw Error(package::Quoted(m_document->path()) +
                     " is protected with a password; its protection cannot be removed without it.");
-    if (protection::LiftProtection(settings, m_document->names()))
+    if (protection::LiftProtection(settings))
         m_document->markChanged(m_document->stories().settings);
 }
 
@@ -63,15 +63,14 @@ void WordDocument::setTrackRevisions(bool track)
             throw Error(package::Quoted(m_document->path()) + " has no settings part to record revision tracking in.");
         return;
     }
-    const bool changed = track ? protection::TurnTrackingOn(settings, m_document->names())
-                               : protection::TurnTrackingOff(settings, m_document->names());
+    const bool changed = track ? protection::TurnTrackingOn(settings) : protection::TurnTrackingOff(settings);
     if (changed)
         m_document->markChanged(m_document->stories().settings);
 }
 
 bool WordDocument::TrackRevisions() const
 {
-    return protection::TrackingOn(settingsRoot(*m_document), m_document->names());
+    return protection::TrackingOn(settingsRoot(*m_document));
 }
 
 void WordDocument::SaveAs(const std::string& path)

@@ -2,6 +2,7 @@
 #include "engine/protection/Protection.h"
 
 #include "engine/WordAutomation.h"
+#include "engine/ooxml/Namespaces.h"
 #include "engine/passes/TreeWalk.h"
 
 #include <array>
@@ -22,8 +23,9 @@ bool isOn(pugi::xml_attribute value)
     return text == "true" || text == "on" || text == "1";
 }
 
-pugi::xml_node enforcedProtection(pugi::xml_node settingsRoot, const Prefixes& names)
+pugi::xml_node enforcedProtection(pugi::xml_node settingsRoot)
 {
+    const Prefixes names(settingsRoot);
     const pugi::xml_node protection = settingsRoot.child(names.w("documentProtection").c_str());
     const pugi::xml_attribute enforcement = protection.attribute(names.w("enforcement").c_str());
     if (!protection || !enforcement || !isOn(enforcement))
@@ -33,9 +35,10 @@ pugi::xml_node enforcedProtection(pugi::xml_node settingsRoot, const Prefixes& n
 
 } // namespace
 
-int ProtectionTypeOf(pugi::xml_node settingsRoot, const Prefixes& names)
+int ProtectionTypeOf(pugi::xml_node settingsRoot)
 {
-    const pugi::xml_node protection = enforcedProtection(settingsRoot, names);
+    const Prefixes names(settingsRoot);
+    const pugi::xml_node protection = enforcedProtection(settingsRoot);
     const std::string_view edit = protection.attribute(names.w("edit").c_str()).value();
     if (edit == "trackedChanges")
         return wdAllowOnlyRevisions;
@@ -48,41 +51,46 @@ int ProtectionTypeOf(pugi::xml_node settingsRoot, const Prefixes& names)
     return wdNoProtection;
 }
 
-bool HasPassword(pugi::xml_node settingsRoot, const Prefixes& names)
+bool HasPassword(pugi::xml_node settingsRoot)
 {
-    const pugi::xml_node protection = enforcedProtection(settingsRoot, names);
+    const Prefixes names(settingsRoot);
+    const pugi::xml_node protection = enforcedProtection(settingsRoot);
     return !std::string_view(protection.attribute(names.w("hash").c_str()).value()).empty() ||
            !std::string_view(protection.attribute(names.w("hashValue").c_str()).value()).empty();
 }
 
-bool LiftProtection(pugi::xml_node settingsRoot, const Prefixes& names)
+bool LiftProtection(pugi::xml_node settingsRoot)
 {
-    const pugi::xml_node protection = enforcedProtection(settingsRoot, names);
+    const Prefixes names(settingsRoot);
+    const pugi::xml_node protection = enforcedProtection(settingsRoot);
     if (!protection)
         return false;
     protection.attribute(names.w("enforcement").c_str()).set_value("0");
     return true;
 }
 
-bool TrackingOn(pugi::xml_node settingsRoot, const Prefixes& names)
+bool TrackingOn(pugi::xml_node settingsRoot)
 {
+    const Prefixes names(settingsRoot);
     const pugi::xml_node track = settingsRoot.child(names.w("trackRevisions").c_str());
     return track && isOn(track.attribute(names.w("val").c_str()));
 }
 
-bool TurnTrackingOff(pugi::xml_node settingsRoot, const Prefixes& names)
+bool TurnTrackingOff(pugi::xml_node settingsRoot)
 {
+    const Prefixes names(settingsRoot);
     const pugi::xml_node track = settingsRoot.child(names.w("trackRevisions").c_str());
     const bool present = static_cast<bool>(track);
     passes::RemoveTree(track);
     return present;
 }
 
-bool TurnTrackingOn(pugi::xml_node settingsRoot, const Prefixes& names)
+bool TurnTrackingOn(pugi::xml_node settingsRoot)
 {
-    if (TrackingOn(settingsRoot, names))
+    const Prefixes names(settingsRoot);
+    if (TrackingOn(settingsRoot))
         return false;
-    TurnTrackingOff(settingsRoot, names);
+    TurnTrackingOff(settingsRoot);
     // The settings that come before trackRevisions in the schema's fixed order.
     static constexpr std::array<std::string_view, 31> kEarlier = {"writeProtection",
                                                                   "view",

@@ -1,7 +1,5 @@
-// Editing protection and revision tracking as settings.xml records them.
+// Editing protection and revision tracking as settings.xml records them (prefixes as the part declares them).
 #pragma once
-
-#include "engine/ooxml/Namespaces.h"
 
 #include <pugixml.hpp>
 
@@ -11,21 +9,21 @@ namespace engine::protection {
 
 // The object model's protection type (wdNoProtection when none is enforced) of a settings root,
 // which may be null.
-int ProtectionTypeOf(pugi::xml_node settingsRoot, const ooxml::Prefixes& names);
+int ProtectionTypeOf(pugi::xml_node settingsRoot);
 
 // True when enforced protection carries a password verifier.
-bool HasPassword(pugi::xml_node settingsRoot, const ooxml::Prefixes& names);
+bool HasPassword(pugi::xml_node settingsRoot);
 
 // Switches enforcement off, keeping the restriction remembered as Word does; returns whether the tree changed.
-bool LiftProtection(pugi::xml_node settingsRoot, const ooxml::Prefixes& names);
+bool LiftProtection(pugi::xml_node settingsRoot);
 
 // True when new edits would be tracked.
-bool TrackingOn(pugi::xml_node settingsRoot, const ooxml::Prefixes& names);
+bool TrackingOn(pugi::xml_node settingsRoot);
 
 // Removes the tracking switch; returns whether the tree changed.
-bool TurnTrackingOff(pugi::xml_node settingsRoot, const ooxml::Prefixes& names);
+bool TurnTrackingOff(pugi::xml_node settingsRoot);
 
 // Puts the tracking switch, on, at its place among the settings; returns whether the tree changed.
-bool TurnTrackingOn(pugi::xml_node settingsRoot, const ooxml::Prefixes& names);
+bool TurnTrackingOn(pugi::xml_node settingsRoot);
 
 } // namespace engine::protection
