@@ -67,24 +67,32 @@ bool IsBlockContainer(const Story& story, pugi::xml_node node)
            local == "endnote" || local == "comment" || local == "txbxContent" || local == "docPartBody";
 }
 
+bool IsBlock(const Story& story, pugi::xml_node node)
+{
+    return story.names.isW(node, "p") || story.names.isW(node, "tbl") || story.names.isW(node, "sdt") ||
+           story.names.isW(node, "customXml") || story.names.isW(node, "altChunk");
+}
+
 void EnsureParagraph(const Story& story, pugi::xml_node container)
 {
-    const auto paragraph = story.names.qualify(Ns::W, "p");
-    pugi::xml_node last;
-    for (auto child = container.last_child(); child; child = child.previous_sibling())
-        if (child.type() == pugi::node_element && !story.names.isW(child, "sectPr") &&
-            !story.names.isW(child, "tcPr")) {
+    pugi::xml_node last, sectPr;
+    for (auto child = container.first_child(); child; child = child.next_sibling()) {
+        if (IsBlock(story, child))
             last = child;
-            break;
-        }
-    const bool isCell = story.names.isW(container, "tc");
+        else if (story.names.isW(child, "sectPr"))
+            sectPr = child;
+    }
     // A cell may end with a block content control (holding its paragraph), never with a table.
+    const bool isCell = story.names.isW(container, "tc");
     if (last && (!isCell || !story.names.isW(last, "tbl")))
         return;
-    if (last || !story.names.isW(container.last_child(), "sectPr"))
-        container.append_child(paragraph.c_str());
+    const auto paragraph = story.names.qualify(Ns::W, "p");
+    if (sectPr)
+        container.insert_child_before(paragraph.c_str(), sectPr);
+    else if (last)
+        container.insert_child_after(paragraph.c_str(), last);
     else
-        container.insert_child_before(paragraph.c_str(), container.last_child());
+        container.append_child(paragraph.c_str());
 }
 
 } // namespace

@@ -98,7 +98,9 @@ void RestoreSection(const Story& story, pugi::xml_node change)
             current = next;
         }
         auto before = sectPr.first_child();
-        while (before && before != change && SectionRank(PartNames::localOf(before.name())) <= SectionRank(local))
+        while (before && before != change &&
+               (before.type() != pugi::node_element ||
+                SectionRank(PartNames::localOf(before.name())) <= SectionRank(local)))
             before = before.next_sibling();
         sectPr.insert_move_before(node, before ? before : change);
     }

@@ -48,8 +48,9 @@ pugi::xml_node EnsureCellProperty(const Story& story, pugi::xml_node tc, const c
         return static_cast<int>(std::find(std::begin(order), std::end(order), name) - std::begin(order));
     };
     auto before = tcPr.first_child();
-    while (before && story.names.nsOf(before.name()) == Ns::W &&
-           rank(ooxml::PartNames::localOf(before.name())) < rank(local))
+    while (before &&
+           (before.type() != pugi::node_element ||
+            (story.names.nsOf(before.name()) == Ns::W && rank(ooxml::PartNames::localOf(before.name())) < rank(local))))
         before = before.next_sibling();
     return before ? tcPr.insert_child_before(story.names.qualify(Ns::W, local).c_str(), before)
                   : tcPr.append_child(story.names.qualify(Ns::W, local).c_str());

@@ -27,13 +27,24 @@ constexpr const char* kNamespaces =
     R"(xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape" )"
     R"(xmlns:v="urn:schemas-microsoft-com:vml")";
 
+// White space between elements is layout; inside a text element it is content.
+bool IsLayoutSpace(pugi::xml_node text)
+{
+    const std::string_view value = text.value();
+    if (value.find_first_not_of(" \t\r\n") != std::string_view::npos)
+        return false;
+    std::string_view parent = text.parent().name();
+    parent = parent.substr(parent.find(':') + 1);
+    return parent != "t" && parent != "delText" && parent != "instrText" && parent != "delInstrText";
+}
+
 } // namespace
 
 void ParseFragment(pugi::xml_document& document, const std::string& fragment, const std::string& what)
 {
     const std::string text = std::string("<w:document ") + kNamespaces + ">" + fragment + "</w:document>";
-    // Layout white space between elements is dropped; a text node of spaces alone is kept.
-    const auto result = document.load_string(text.c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    // Parsed as the engine parses parts: white space between elements is kept, so the passes meet it.
+    const auto result = document.load_string(text.c_str(), pugi::parse_default | pugi::parse_ws_pcdata);
     ASSERT_TRUE(result) << what << ": " << result.description() << " at " << result.offset;
 }
 
@@ -51,7 +62,8 @@ std::string Canonical(const pugi::xml_document& document)
         [&](pugi::xml_node node) {
             auto target = targets.back();
             if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) {
-                target.append_child(pugi::node_pcdata).set_value(node.value());
+                if (!IsLayoutSpace(node))
+                    target.append_child(pugi::node_pcdata).set_value(node.value());
                 targets.push_back({});
                 return false;
             }

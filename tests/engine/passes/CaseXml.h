@@ -11,8 +11,7 @@ namespace casexml {
 // Parses fragment inside a w:document root that declares the usual namespaces; fails the test on error.
 void ParseFragment(pugi::xml_document& document, const std::string& fragment, const std::string& what);
 
-// The fragment under the wrapping root, attributes sorted, namespace declarations and layout
-// white space dropped.
+// The document, attributes sorted, namespace declarations and white space between elements dropped.
 std::string Canonical(const pugi::xml_document& document);
 
 // The root the passes run on: the wrapping w:document element.

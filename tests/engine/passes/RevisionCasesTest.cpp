@@ -54,7 +54,7 @@ void CheckCase(const fs::path& folder, Action action)
     std::ostringstream raw;
     document.save(raw, "", pugi::format_raw);
     pugi::xml_document reparsed;
-    EXPECT_TRUE(reparsed.load_string(raw.str().c_str(), pugi::parse_default | pugi::parse_ws_pcdata_single));
+    EXPECT_TRUE(reparsed.load_string(raw.str().c_str()));
     engine::passes::ApplyRevisions(casexml::Root(document), action);
     EXPECT_EQ(casexml::Canonical(document), result);
 }
