@@ -114,7 +114,7 @@ std::set<std::string> ReadKnownDifferences()
 
 bool LoadXml(pugi::xml_document& document, const std::string& text)
 {
-    return document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
+    return document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata);
 }
 
 std::string MainPartName(const std::map<std::string, std::string>& parts)

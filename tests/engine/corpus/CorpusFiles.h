@@ -44,7 +44,7 @@ std::string MainPartName(const std::map<std::string, std::string>& parts);
 // The text of every paragraph in document order (tabs as '\t'); nested paragraphs count on their own.
 std::vector<std::string> ParagraphTexts(pugi::xml_node root);
 
-// Loads XML the way the engine does: text of spaces alone is kept.
+// Loads XML the way the engine does: white space between elements is kept.
 bool LoadXml(pugi::xml_document& document, const std::string& text);
 
 } // namespace corpus
