@@ -1,0 +1,46 @@
+# What "cmake --install" puts where, and the Debian package CPack builds from it.
+#
+#   bin/                                       corvanel, corvanel-batch
+#   share/corvanel/                            samples (Samples/), skin and pointer files when present
+#   share/applications/corvanel.desktop        menu entry
+#   share/icons/hicolor/64x64/apps/corvanel.png
+#   share/man/man1/corvanel-batch.1.gz
+
+install(TARGETS corvanel-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET corvanel)
+    install(TARGETS corvanel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/corvanel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${PROJECT_SOURCE_DIR}/src/ui/resources/corvanel.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+endif()
+# Manual pages are installed compressed, as Debian's manual reader expects.
+file(ARCHIVE_CREATE OUTPUT ${CMAKE_BINARY_DIR}/corvanel-batch.1.gz PATHS ${PROJECT_SOURCE_DIR}/packaging/corvanel-batch.1
+     FORMAT raw COMPRESSION GZip)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/packaging/corvanel-batch.1)
+install(FILES ${CMAKE_BINARY_DIR}/corvanel-batch.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The optional skin and pointer files the program looks for in its resource folder.
+foreach(resource x/o.cjs HAND-M.CUR drag.ico)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/packaging/resources/${resource})
+        get_filename_component(folder ${resource} DIRECTORY)
+        install(FILES ${PROJECT_SOURCE_DIR}/packaging/resources/${resource}
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/corvanel/${folder})
+    endif()
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME corvanel)
+set(CPACK_PACKAGE_VENDOR "Keldrune")
+set(CPACK_PACKAGE_CONTACT "Corvanel maintainers <corvanel@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Accept or reject every tracked change in a batch of Word documents")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Corvanel takes a list of Word documents (.docx, .docm, .dotx, .dotm), accepts or rejects every tracked change in every story and saves clean copies into an output folder. It comes as a desktop window (corvanel) and a command-line twin (corvanel-batch).")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6widgets6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6core6 (>= 6.4), qt6-qpa-plugins, libzip4 (>= 1.7), libpugixml1v5 (>= 1.13), libstdc++6 (>= 12), libc6 (>= 2.36), fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+include(CPack)
