@@ -93,36 +93,40 @@ DocxBuilder& DocxBuilder::footer(const std::string& name, std::string xml, std::
     return *this;
 }
 
-DocxBuilder& DocxBuilder::assign(std::string& member, bool& flag, std::string xml)
+DocxBuilder& DocxBuilder::footnotes(std::string xml)
 {
-    member = std::move(xml);
-    flag = true;
+    m_footnotes = std::move(xml);
     return *this;
 }
 
-DocxBuilder& DocxBuilder::footnotes(std::string xml)
-{
-    return assign(m_footnotes, m_hasFootnotes, std::move(xml));
-}
 DocxBuilder& DocxBuilder::endnotes(std::string xml)
 {
-    return assign(m_endnotes, m_hasEndnotes, std::move(xml));
+    m_endnotes = std::move(xml);
+    return *this;
 }
+
 DocxBuilder& DocxBuilder::comments(std::string xml)
 {
-    return assign(m_comments, m_hasComments, std::move(xml));
+    m_comments = std::move(xml);
+    return *this;
 }
+
 DocxBuilder& DocxBuilder::settings(std::string xml)
 {
-    return assign(m_settings, m_hasSettings, std::move(xml));
+    m_settings = std::move(xml);
+    return *this;
 }
+
 DocxBuilder& DocxBuilder::styles(std::string xml)
 {
-    return assign(m_styles, m_hasStyles, std::move(xml));
+    m_styles = std::move(xml);
+    return *this;
 }
+
 DocxBuilder& DocxBuilder::numbering(std::string xml)
 {
-    return assign(m_numbering, m_hasNumbering, std::move(xml));
+    m_numbering = std::move(xml);
+    return *this;
 }
 
 DocxBuilder& DocxBuilder::macroEnabled()
@@ -179,23 +183,19 @@ std::vector<std::pair<std::string, std::string>> DocxBuilder::entries() const
             root(story.footer ? "w:ftr" : "w:hdr", story.xml));
         references += "<w:" + kind + "Reference w:type=\"" + story.type + "\" r:id=\"" + stem(story.name) + "\"/>";
     }
-    if (m_hasFootnotes)
-        add("footnotes.xml", kWordTypes + "footnotes+xml", kRelationshipTypes + "footnotes",
-            root("w:footnotes", m_footnotes));
-    if (m_hasEndnotes)
-        add("endnotes.xml", kWordTypes + "endnotes+xml", kRelationshipTypes + "endnotes",
-            root("w:endnotes", m_endnotes));
-    if (m_hasComments)
-        add("comments.xml", kWordTypes + "comments+xml", kRelationshipTypes + "comments",
-            root("w:comments", m_comments));
-    if (m_hasSettings)
-        add("settings.xml", kWordTypes + "settings+xml", kRelationshipTypes + "settings",
-            root("w:settings", m_settings));
-    if (m_hasStyles)
-        add("styles.xml", kWordTypes + "styles+xml", kRelationshipTypes + "styles", root("w:styles", m_styles));
-    if (m_hasNumbering)
-        add("numbering.xml", kWordTypes + "numbering+xml", kRelationshipTypes + "numbering",
-            root("w:numbering", m_numbering));
+    struct Single
+    {
+        const std::optional<std::string>& xml;
+        const char* kind; // file stem, content type and relationship type at once
+        const char* rootName;
+    };
+    for (const Single& single :
+         {Single{m_footnotes, "footnotes", "w:footnotes"}, Single{m_endnotes, "endnotes", "w:endnotes"},
+          Single{m_comments, "comments", "w:comments"}, Single{m_settings, "settings", "w:settings"},
+          Single{m_styles, "styles", "w:styles"}, Single{m_numbering, "numbering", "w:numbering"}})
+        if (single.xml)
+            add(std::string(single.kind) + ".xml", kWordTypes + single.kind + "+xml", kRelationshipTypes + single.kind,
+                root(single.rootName, *single.xml));
     if (m_macroEnabled)
         add("vbaProject.bin", "application/vnd.ms-office.vbaProject",
             "http://schemas.microsoft.com/office/2006/relationships/vbaProject",

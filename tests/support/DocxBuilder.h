@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,8 +49,6 @@ public:
     std::string write(const std::filesystem::path& folder, const std::string& fileName) const;
 
 private:
-    DocxBuilder& assign(std::string& member, bool& flag, std::string xml);
-
     struct Story
     {
         std::string name;
@@ -59,9 +58,8 @@ private:
     };
     std::string m_body = "<w:p><w:r><w:t>Text</w:t></w:r></w:p>";
     std::vector<Story> m_headersAndFooters;
-    std::string m_footnotes, m_endnotes, m_comments, m_settings, m_styles, m_numbering;
-    bool m_hasFootnotes = false, m_hasEndnotes = false, m_hasComments = false, m_hasSettings = false,
-         m_hasStyles = false, m_hasNumbering = false, m_macroEnabled = false;
+    std::optional<std::string> m_footnotes, m_endnotes, m_comments, m_settings, m_styles, m_numbering;
+    bool m_macroEnabled = false;
     std::vector<std::pair<std::string, std::string>> m_extra;
     std::vector<std::string> m_without;
     std::vector<std::string> m_stored;
