@@ -97,6 +97,15 @@ void EnsureParagraph(const Story& story, pugi::xml_node container)
 
 } // namespace
 
+void RememberEmptyWrappers(Story& story)
+{
+    WalkTree(story.root, [&](pugi::xml_node node) {
+        if (const char* ignored = EmptiableWrapper(story, node); ignored && IsEmptied(story, node, ignored))
+            story.emptyBefore.insert(node.internal_object());
+        return node.type() == pugi::node_element;
+    });
+}
+
 void CleanUp(Story& story)
 {
     std::vector<pugi::xml_node> leftovers, texts, wrappers, containers;
@@ -134,9 +143,11 @@ void CleanUp(Story& story)
         PreserveSpaces(node);
     for (const auto node : leftovers)
         RemoveTree(node);
-    // Wrappers were met innermost first, so emptiness spreads outwards.
+    // Wrappers were met innermost first, so emptiness spreads outwards. One that was empty to begin
+    // with (a field without a result, an anchor-only link) was not emptied by a tracked change.
     for (const auto node : wrappers)
-        if (IsEmptied(story, node, EmptiableWrapper(story, node)))
+        if (!story.emptyBefore.contains(node.internal_object()) &&
+            IsEmptied(story, node, EmptiableWrapper(story, node)))
             RemoveTree(node);
     for (const auto node : containers)
         EnsureParagraph(story, node);

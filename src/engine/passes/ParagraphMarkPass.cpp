@@ -65,10 +65,15 @@ bool CanDropUnjoinedParagraph(const Story& story, pugi::xml_node p)
 {
     if (HoldsContent(story, p) || story.names.child(story.names.child(p, Ns::W, "pPr"), Ns::W, "sectPr"))
         return false;
+    // Nor does it go from between two tables, which would then touch.
+    const auto previous = SiblingBlock(story, p, false);
+    const auto next = SiblingBlock(story, p, true);
+    if (story.names.isW(previous, "tbl") && story.names.isW(next, "tbl"))
+        return false;
     auto last = p;
-    for (auto next = SiblingBlock(story, p, true); next; next = SiblingBlock(story, next, true))
-        last = next;
-    return story.names.isW(last == p ? SiblingBlock(story, p, false) : last, "p");
+    for (auto block = next; block; block = SiblingBlock(story, block, true))
+        last = block;
+    return story.names.isW(last == p ? previous : last, "p");
 }
 
 // Moves the inline content of the paragraphs from first up to survivor, and the markers between them,

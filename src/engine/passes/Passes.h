@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <unordered_set>
 #include <vector>
 
 namespace engine::passes {
@@ -14,7 +15,11 @@ struct Story
 {
     pugi::xml_node root;
     ooxml::PartNames names;
+    std::unordered_set<const void*> emptyBefore; // wrappers that held nothing before any pass ran
 };
+
+// First of all: notes the inline wrappers that are already empty, so clean-up leaves them alone.
+void RememberEmptyWrappers(Story& story);
 
 // Reject only: restores property snapshots, drops inserted cells and numbering, undoes cell merges.
 void RestoreForReject(Story& story);

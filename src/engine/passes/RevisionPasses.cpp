@@ -11,10 +11,11 @@ void ApplyRevisions(pugi::xml_node partRoot, Action action)
     partRoot = ElementRoot(partRoot);
     if (!partRoot)
         return;
-    Story story{partRoot, ooxml::PartNames(partRoot)};
+    Story story{partRoot, ooxml::PartNames(partRoot), {}};
     // A part without tracked changes is left exactly as it was read.
     if (ooxml::CountRevisionElements(partRoot) == 0)
         return;
+    RememberEmptyWrappers(story);
     if (action == Action::Reject) {
         RestoreForReject(story);
         ReverseRevisions(story);
