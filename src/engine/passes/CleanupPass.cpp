@@ -19,7 +19,8 @@ bool IsSpace(char c)
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
-// Text that starts or ends with white space needs xml:space="preserve" to keep it.
+// Deleted text brought back keeps its leading and trailing spaces only with xml:space="preserve";
+// text the passes did not convert is left exactly as it was written.
 void PreserveSpaces(pugi::xml_node text)
 {
     const char* value = text.text().get();
@@ -128,8 +129,6 @@ void CleanUp(Story& story)
                 }
                 return false;
             }
-            if (story.names.isW(node, "t") || story.names.isW(node, "instrText"))
-                texts.push_back(node);
             return true;
         },
         [&](pugi::xml_node node) {
