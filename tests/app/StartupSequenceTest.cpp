@@ -198,7 +198,7 @@ TEST(StartupSequence, FailingStepsAreReportedAndTheSequenceGoesOn)
 TEST(StartupSequence, NoWordProcessorShowsTheMessageAndEndsTheProgram)
 {
     Startup s;
-    s.automation.available = false;
+    s.automation.canCreate = false;
     EXPECT_FALSE(s.run());
     ASSERT_EQ(s.prompts.shown.size(), 1u);
     const auto& box = s.prompts.shown[0];

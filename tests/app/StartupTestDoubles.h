@@ -3,6 +3,7 @@
 
 #include "app/StartupSequence.h"
 #include "engine/WordAutomation.h"
+#include "support/FakeAutomation.h"
 
 #include <memory>
 #include <optional>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace startuptest {
+
+using testsupport::FakeAutomation;
 
 // Records every call as one text, and throws from the call named in failOn.
 class RecordingWindow : public app::StartupWindow
@@ -38,23 +41,6 @@ private:
             throw std::runtime_error("cannot " + call);
         calls.push_back(call);
     }
-};
-
-// Creates real engine applications, or fails as a machine without a word processor does.
-class FakeAutomation : public engine::Automation
-{
-public:
-    std::unique_ptr<engine::WordApplication> CreateApplication() override
-    {
-        ++created;
-        if (!available)
-            throw engine::Error("ActiveX component can't create object");
-        return std::make_unique<engine::WordApplication>();
-    }
-    std::optional<std::string> RunningApplicationName() override { return std::nullopt; }
-
-    bool available = true;
-    int created = 0;
 };
 
 } // namespace startuptest

@@ -5,6 +5,7 @@
 #include "doclist/DocumentList.h"
 #include "doclist/ListServices.h"
 #include "support/MemorySettings.h"
+#include "support/RecordingDesktop.h"
 #include "support/RecordingReporter.h"
 #include "support/ScriptedPrompts.h"
 
@@ -16,16 +17,7 @@
 
 namespace doclisttest {
 
-class RecordingDesktop : public app::Desktop
-{
-public:
-    bool openUrl(const std::string& url) override
-    {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<std::string> opened;
-};
+using testsupport::RecordingDesktop;
 
 struct FakeWindow
 {

@@ -77,7 +77,7 @@ TEST(Form1Startup, RestoredChoicesShowAndAreStoredAgain)
 TEST(Form1Startup, NoWordProcessorEndsBeforeTheWindowShows)
 {
     uitest::Form1Harness h;
-    h.automation.available = false;
+    h.automation.canCreate = false;
     EXPECT_FALSE(h.form().Form_Load());
     EXPECT_FALSE(h.form().isVisible());
     ASSERT_EQ(h.prompts.messages().size(), 1u);
