@@ -29,9 +29,11 @@ function(corvanel_add_test name)
         XDG_CONFIG_HOME=${test_home}/config
         XDG_DATA_HOME=${test_home}/data
         XDG_CACHE_HOME=${test_home}/cache
+        XDG_RUNTIME_DIR=${test_home}/run
         CORVANEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}
         ${ARG_ENVIRONMENT})
-    file(MAKE_DIRECTORY ${test_home})
+    file(MAKE_DIRECTORY ${test_home}/run)
+    file(CHMOD ${test_home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     # Every run goes through "cmake -E env", discovery included, so no case escapes the isolation.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${environment}")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
