@@ -94,3 +94,20 @@ TEST(Frames, AdjacentParagraphsWithDifferentFramesAreSeparateFrames)
     frames(1).Delete();
     EXPECT_EQ(frames.count(), 1);
 }
+
+TEST(Frames, ListFollowsTheTextAfterRevisions)
+{
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(
+        DocxBuilder().body(R"(<w:p><w:r><w:t>before</w:t></w:r></w:p>)"
+                           R"(<w:p><w:pPr><w:framePr w:w="300"/><w:rPr><w:ins w:id="1" w:author="a"/></w:rPr></w:pPr>)"
+                           R"(<w:ins w:id="2" w:author="a"><w:r><w:t>inserted frame</w:t></w:r></w:ins></w:p>)"
+                           R"(<w:p><w:r><w:t>after</w:t></w:r></w:p>)"),
+        dir);
+    auto frames = opened.document.Frames();
+    ASSERT_EQ(frames.count(), 1);
+    auto frame = frames(1);
+    opened.document.Revisions().RejectAll();
+    EXPECT_EQ(frames.count(), 0);
+    EXPECT_THROW(frame.Delete(), engine::Error); // its paragraph went with the rejected insertion
+}

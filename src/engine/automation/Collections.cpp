@@ -6,13 +6,12 @@ namespace engine {
 
 int FrameCollection::count() const
 {
-    return static_cast<int>(
-        frames::FindFrames(m_document->root(m_document->stories().main), m_document->names()).size());
+    return static_cast<int>(m_document->frames().size());
 }
 
 WordFrame FrameCollection::operator()(int index)
 {
-    const auto frames = frames::FindFrames(m_document->root(m_document->stories().main), m_document->names());
+    const auto& frames = m_document->frames();
     if (index < 1 || static_cast<std::size_t>(index) > frames.size())
         throw Error("The document has no frame " + std::to_string(index) + ".");
     return WordFrame(m_document, m_document->remember(frames[static_cast<std::size_t>(index) - 1]));
@@ -26,8 +25,9 @@ WordRange WordFrame::Range()
 
 void WordFrame::Delete()
 {
-    frames::RemoveFrame(m_document->recall(m_frameId, "frame"), m_document->names());
-    m_document->markChanged(m_document->stories().main);
+    const pugi::xml_node paragraph = m_document->recall(m_frameId, "frame");
+    frames::RemoveFrame(paragraph, m_document->names());
+    m_document->framesRemoved({paragraph});
 }
 
 int SectionCollection::count() const

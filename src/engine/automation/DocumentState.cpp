@@ -2,6 +2,7 @@
 #include "engine/automation/DocumentState.h"
 
 #include "engine/WordAutomation.h"
+#include "engine/frames/Frames.h"
 #include "engine/ooxml/CommentExtensions.h"
 #include "engine/ooxml/ContentTypes.h"
 #include "engine/ooxml/Namespaces.h"
@@ -145,9 +146,33 @@ void DocumentState::markChanged(const std::string& part)
     m_changed.insert(part);
 }
 
-std::vector<pugi::xml_node> DocumentState::sections()
+const std::vector<pugi::xml_node>& DocumentState::sections()
 {
-    return ooxml::SectionProperties(root(m_stories.main), m_names);
+    require();
+    if (m_sectionsGeneration != m_generation) {
+        m_sections = ooxml::SectionProperties(root(m_stories.main), m_names);
+        m_sectionsGeneration = m_generation;
+    }
+    return m_sections;
+}
+
+const std::vector<pugi::xml_node>& DocumentState::frames()
+{
+    require();
+    if (m_framesGeneration != m_generation) {
+        m_frames = frames::FindFrames(root(m_stories.main), m_names);
+        m_framesGeneration = m_generation;
+    }
+    return m_frames;
+}
+
+void DocumentState::framesRemoved(const std::vector<pugi::xml_node>& paragraphs)
+{
+    // Removing a frame never joins or splits another, so the rest of the list stays right.
+    std::erase_if(m_frames, [&](pugi::xml_node frame) {
+        return std::find(paragraphs.begin(), paragraphs.end(), frame) != paragraphs.end();
+    });
+    markChanged(m_stories.main);
 }
 
 std::string DocumentState::headerFooterPart(std::size_t section, bool footer, int kind)

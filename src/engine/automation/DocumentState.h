@@ -33,12 +33,17 @@ public:
     const std::string& path() const { return m_path; }
     // The root element of a loaded part.
     pugi::xml_node root(const std::string& part);
+    // Prefixes of the main part.
     const ooxml::Prefixes& names() const { return m_names; }
     const ooxml::StoryList& stories();
     void markChanged(const std::string& part);
 
     // Section properties in body order (a null node for a body without any).
-    std::vector<pugi::xml_node> sections();
+    const std::vector<pugi::xml_node>& sections();
+    // The first paragraph of every frame of the main text, in document order.
+    const std::vector<pugi::xml_node>& frames();
+    // Tells the frame list that these paragraphs no longer carry frame properties.
+    void framesRemoved(const std::vector<pugi::xml_node>& paragraphs);
     // The part of header/footer kind (1-3) of section index (from 0), "" when none.
     std::string headerFooterPart(std::size_t section, bool footer, int kind);
     // Parts the document-level revisions call covers.
@@ -65,6 +70,11 @@ private:
     ooxml::Prefixes m_names{pugi::xml_node()};
     std::vector<std::pair<pugi::xml_node, std::size_t>> m_handles;
     std::size_t m_generation = 0;
+    // Sections and frames are looked up again and again by index; they are found once per generation.
+    std::vector<pugi::xml_node> m_sections;
+    std::vector<pugi::xml_node> m_frames;
+    std::size_t m_sectionsGeneration = static_cast<std::size_t>(-1);
+    std::size_t m_framesGeneration = static_cast<std::size_t>(-1);
 };
 
 } // namespace engine

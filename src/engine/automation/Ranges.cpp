@@ -63,8 +63,7 @@ void TableRows::setWrapAroundText(bool wrap)
     const pugi::xml_node table = m_document->recall(m_tableId, "table");
     if (wrap)
         throw Error("Making a table float with text wrapping around it is not supported by the document engine.");
-    frames::UnwrapTable(table, m_document->names());
-    m_document->markChanged(m_document->stories().main);
+    m_document->framesRemoved(frames::UnwrapTable(table, m_document->names()));
 }
 
 WordRange WordHeaderFooter::Range()

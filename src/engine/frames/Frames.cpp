@@ -110,7 +110,7 @@ pugi::xml_node EnclosingTable(pugi::xml_node node, const Prefixes& names)
     return {};
 }
 
-void UnwrapTable(pugi::xml_node table, const Prefixes& names)
+std::vector<pugi::xml_node> UnwrapTable(pugi::xml_node table, const Prefixes& names)
 {
     pugi::xml_node properties = table.child(names.w("tblPr").c_str());
     passes::RemoveTree(properties.child(names.w("tblpPr").c_str()));
@@ -126,6 +126,7 @@ void UnwrapTable(pugi::xml_node table, const Prefixes& names)
     });
     for (const auto& member : framed)
         passes::RemoveTree(frameProperties(member, names));
+    return framed;
 }
 
 } // namespace engine::frames

@@ -21,7 +21,7 @@ void RemoveFrame(pugi::xml_node paragraph, const ooxml::Prefixes& names);
 pugi::xml_node EnclosingTable(pugi::xml_node node, const ooxml::Prefixes& names);
 
 // Makes a floating table inline (no text wraps around it) and drops the frame properties of the
-// paragraphs in its own cells, so the frames there are gone too.
-void UnwrapTable(pugi::xml_node table, const ooxml::Prefixes& names);
+// paragraphs in its own cells, so the frames there are gone too; returns those paragraphs.
+std::vector<pugi::xml_node> UnwrapTable(pugi::xml_node table, const ooxml::Prefixes& names);
 
 } // namespace engine::frames
