@@ -112,6 +112,33 @@ std::set<std::string> ReadKnownDifferences()
     return known;
 }
 
+std::string CompareStories(const std::map<std::string, pugi::xml_node>& ours,
+                           const std::map<std::string, std::string>& referenceParts)
+{
+    for (const auto& [name, root] : ours) {
+        pugi::xml_document reference;
+        const auto found = referenceParts.find(name);
+        if (found == referenceParts.end() || !LoadXml(reference, found->second))
+            continue;
+        const auto mine = ParagraphTexts(root);
+        const auto theirs = ParagraphTexts(reference);
+        if (mine == theirs)
+            continue;
+        std::size_t i = 0;
+        while (i < mine.size() && i < theirs.size() && mine[i] == theirs[i])
+            ++i;
+        std::ostringstream text;
+        text << name << ": " << mine.size() << " paragraphs vs the reference's " << theirs.size()
+             << ", first difference at " << i;
+        if (i < mine.size())
+            text << " ours \"" << mine[i].substr(0, 60) << "\"";
+        if (i < theirs.size())
+            text << " reference \"" << theirs[i].substr(0, 60) << "\"";
+        return text.str();
+    }
+    return {};
+}
+
 bool LoadXml(pugi::xml_document& document, const std::string& text)
 {
     return document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata);

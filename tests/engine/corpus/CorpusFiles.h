@@ -44,6 +44,11 @@ std::string MainPartName(const std::map<std::string, std::string>& parts);
 // The text of every paragraph in document order (tabs as '\t'); nested paragraphs count on their own.
 std::vector<std::string> ParagraphTexts(pugi::xml_node root);
 
+// Compares the paragraph texts of our story parts (by part name) with the same parts of the reference
+// package; empty when equal, otherwise where they first differ.
+std::string CompareStories(const std::map<std::string, pugi::xml_node>& ours,
+                           const std::map<std::string, std::string>& referenceParts);
+
 // Loads XML the way the engine does: white space between elements is kept.
 bool LoadXml(pugi::xml_document& document, const std::string& text);
 

@@ -35,20 +35,6 @@ struct Outcome
     std::string detail;
 };
 
-std::string Describe(const std::vector<std::string>& ours, const std::vector<std::string>& words)
-{
-    std::size_t i = 0;
-    while (i < ours.size() && i < words.size() && ours[i] == words[i])
-        ++i;
-    std::ostringstream text;
-    text << ours.size() << " paragraphs vs Word's " << words.size() << ", first difference at " << i;
-    if (i < ours.size())
-        text << " ours \"" << ours[i].substr(0, 60) << "\"";
-    if (i < words.size())
-        text << " Word \"" << words[i].substr(0, 60) << "\"";
-    return text.str();
-}
-
 Outcome Process(const fs::path& package, Action action)
 {
     Outcome outcome;
@@ -98,16 +84,18 @@ Outcome Process(const fs::path& package, Action action)
     if (!outcome.clean || !fs::exists(word) || !documents.contains(mainName))
         return outcome;
     const auto wordParts = corpus::ReadXmlParts(word);
-    pugi::xml_document wordMain;
     const auto wordMainName = corpus::MainPartName(wordParts);
-    if (!wordParts.contains(wordMainName) || !corpus::LoadXml(wordMain, wordParts.at(wordMainName)))
+    if (!wordParts.contains(wordMainName))
         return outcome;
     outcome.compared = true;
-    const auto ours = corpus::ParagraphTexts(documents[mainName]);
-    const auto words = corpus::ParagraphTexts(wordMain);
-    outcome.equal = ours == words;
-    if (!outcome.equal)
-        outcome.detail = Describe(ours, words);
+    // The main text, and every other story part the reference result has too (styles and numbering
+    // hold no paragraphs of text).
+    std::map<std::string, pugi::xml_node> compared;
+    for (auto& [name, document] : documents)
+        if (!name.ends_with("styles.xml") && !name.ends_with("numbering.xml"))
+            compared[name == mainName ? wordMainName : name] = document;
+    outcome.detail = corpus::CompareStories(compared, wordParts);
+    outcome.equal = outcome.detail.empty();
     return outcome;
 }
 
@@ -141,7 +129,7 @@ TEST(CorpusXml, EveryPackageAcceptsAndRejectsCleanly)
     for (int i = 0; i < 2; ++i)
         std::cout << (i == 0 ? "accept" : "reject") << ": " << tallies[i].processed << " processed, "
                   << tallies[i].clean << " clean, " << tallies[i].equal << " of " << tallies[i].compared
-                  << " equal to Word's text\n";
+                  << " equal to the reference result beside it\n";
 }
 
 } // namespace

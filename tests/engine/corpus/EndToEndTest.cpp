@@ -96,14 +96,19 @@ std::string Check(const fs::path& input, const fs::path& output, bool accept)
     if (!fs::exists(word))
         return {};
     const auto wordParts = corpus::ReadXmlParts(word);
-    pugi::xml_document ours, words;
+    std::map<std::string, pugi::xml_document> documents;
+    std::map<std::string, pugi::xml_node> stories;
     const auto mainName = corpus::MainPartName(after);
     const auto wordMainName = corpus::MainPartName(wordParts);
-    if (!after.contains(mainName) || !wordParts.contains(wordMainName) || !corpus::LoadXml(ours, after.at(mainName)) ||
-        !corpus::LoadXml(words, wordParts.at(wordMainName)))
-        return "main part missing";
-    if (corpus::ParagraphTexts(ours) != corpus::ParagraphTexts(words))
-        return "paragraph texts differ from Word's result";
+    for (const auto& [name, text] : after) {
+        const bool story = name == mainName || (name.starts_with("word/") && !name.ends_with(".rels") &&
+                                                name.find('/', 5) == std::string::npos &&
+                                                !name.ends_with("styles.xml") && !name.ends_with("numbering.xml"));
+        if (story && corpus::LoadXml(documents[name], text))
+            stories[name == mainName ? wordMainName : name] = documents[name];
+    }
+    if (const auto difference = corpus::CompareStories(stories, wordParts); !difference.empty())
+        return "paragraph texts differ from the reference: " + difference;
     return {};
 }
 
