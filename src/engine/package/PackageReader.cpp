@@ -66,6 +66,7 @@ PackageReader::PackageReader(const std::string& path) : m_path(path)
                             std::to_string(kMaxCompressionRatio) +
                             " to 1, which no real document does; it is not processed (the package may be a "
                             "decompression bomb).");
+            m_index.emplace(stat.name, m_entries.size());
             m_entries.emplace_back(stat.name);
             m_sizes.push_back(stat.size);
         }
@@ -82,10 +83,10 @@ PackageReader::~PackageReader()
 
 std::optional<std::uint64_t> PackageReader::find(const std::string& name) const
 {
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        if (m_entries[i] == name)
-            return i;
-    return std::nullopt;
+    const auto found = m_index.find(name);
+    if (found == m_index.end())
+        return std::nullopt;
+    return found->second;
 }
 
 std::string PackageReader::read(const std::string& name, std::uint64_t maxBytes) const

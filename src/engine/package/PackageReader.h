@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine::package {
@@ -38,6 +39,7 @@ private:
     zip_t* m_archive = nullptr;
     std::vector<std::string> m_entries;
     std::vector<std::uint64_t> m_sizes;
+    std::unordered_map<std::string, std::uint64_t> m_index;
 };
 
 } // namespace engine::package
