@@ -1,5 +1,5 @@
 // The shared corpus at the XML level: every story part of every package with tracked changes is
-// accepted and rejected, checked for leftovers, and compared with Word's own results where present.
+// accepted and rejected, checked for leftovers, and compared with the reference results where present.
 #include "CorpusFiles.h"
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/passes/RevisionPasses.h"
@@ -30,8 +30,8 @@ bool IsStoryPart(const std::string& name, const std::string& folder)
 struct Outcome
 {
     bool clean = true;     // no revision left, every part well-formed
-    bool compared = false; // Word's result exists
-    bool equal = false;    // paragraph texts equal Word's
+    bool compared = false; // a reference result exists
+    bool equal = false;    // paragraph texts equal the reference's
     std::string detail;
 };
 
