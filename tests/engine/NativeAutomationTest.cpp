@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <unistd.h>
 
 using testsupport::DocxBuilder;
@@ -84,4 +85,43 @@ TEST(WordApplicationLifetime, QuitReleasesDocumentsAndLaterCallsFail)
     EXPECT_THROW(opened.document.SaveAs(dir.file("out.docx")), engine::Error);
     EXPECT_THROW(sections.count(), engine::Error);
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.docx")));
+}
+
+TEST(WordApplicationLifetime, InstancesWorkSideBySideInThreads)
+{
+    TempDir dir;
+    constexpr int kThreads = 4;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < kThreads; ++i)
+        inputs.push_back(DocxBuilder()
+                             .settings("<w:trackRevisions/>")
+                             .body(R"(<w:p><w:ins w:id="1" w:author="a"><w:r><w:t>text )" + std::to_string(i) +
+                                   "</w:t></w:r></w:ins></w:p>")
+                             .write(dir.path(), "in" + std::to_string(i) + ".docx"));
+    std::vector<std::string> failures(kThreads);
+    {
+        std::vector<std::jthread> workers;
+        for (int i = 0; i < kThreads; ++i)
+            workers.emplace_back([&, i] {
+                try {
+                    for (int round = 0; round < 5; ++round) {
+                        engine::WordApplication application;
+                        auto document = application.Documents().Open(inputs[static_cast<std::size_t>(i)]);
+                        document.Revisions().AcceptAll();
+                        document.setTrackRevisions(false);
+                        document.SaveAs(dir.file("out" + std::to_string(i) + ".docx"));
+                        application.Quit();
+                    }
+                } catch (const std::exception& error) {
+                    failures[static_cast<std::size_t>(i)] = error.what();
+                }
+            });
+    }
+    for (int i = 0; i < kThreads; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(failures[static_cast<std::size_t>(i)], "");
+        const std::string out = dir.file("out" + std::to_string(i) + ".docx");
+        EXPECT_EQ(enginetest::RevisionsIn(out, "word/document.xml"), 0u);
+        EXPECT_TRUE(enginetest::PartContains(out, "word/document.xml", "text " + std::to_string(i)));
+    }
 }
