@@ -3,6 +3,7 @@
 #include "engine/passes/TreeWalk.h"
 
 #include <array>
+#include <initializer_list>
 #include <string_view>
 
 namespace engine::passes {
