@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 #include <unistd.h>
 
@@ -57,6 +58,30 @@ TEST(NativeAutomation, ProcessListSeesThisProcess)
                                    [](const engine::ProcessInfo& process) { return process.pid == ::getpid(); });
     ASSERT_NE(self, processes.end());
     EXPECT_EQ(self->executable, "test_engine");
+}
+
+TEST(NativeAutomation, ProcessListReadsNamesAndCommandLinesOfOwnProcessesOnly)
+{
+    TempDir proc;
+    auto process = [&](const std::string& pid, const std::string& comm, const std::string& cmdline) {
+        std::filesystem::create_directories(proc.path() / pid);
+        std::ofstream(proc.path() / pid / "comm") << comm << "\n";
+        std::ofstream(proc.path() / pid / "cmdline", std::ios::binary) << cmdline;
+    };
+    process("42", "WINWORD.EXE", std::string("C:\\Office\\WINWORD.EXE") + '\0' + "/automation" + '\0');
+    process("self", "ignored", "");
+    process("77", "soffice.bin", "");
+    const bool canChangeOwner = ::geteuid() == 0;
+    if (canChangeOwner) {
+        ASSERT_EQ(::chown((proc.path() / "77").c_str(), 65534, 65534), 0);
+    }
+
+    auto processes = engine::ProcProcessList(proc.path().string()).currentUserProcesses();
+    std::sort(processes.begin(), processes.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
+    ASSERT_EQ(processes.size(), canChangeOwner ? 1u : 2u);
+    EXPECT_EQ(processes[0].pid, 42);
+    EXPECT_EQ(processes[0].executable, "WINWORD.EXE");
+    EXPECT_EQ(processes[0].commandLine, "C:\\Office\\WINWORD.EXE /automation");
 }
 
 TEST(WordApplicationLifetime, EachCreationIsANewInstanceWithItsOwnName)
