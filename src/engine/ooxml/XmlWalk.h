@@ -7,25 +7,45 @@ namespace engine::ooxml {
 
 enum class Walk { Enter, Skip };
 
+// Visits root and its descendants in document order. enter(node) returns false to skip the node's
+// children; leave(node) runs after the children. Callbacks must not change the tree.
+template <class Enter, class Leave> void WalkTree(pugi::xml_node root, Enter enter, Leave leave)
+{
+    if (!root)
+        return;
+    for (auto node = root;;) {
+        if (enter(node) && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        for (;;) {
+            leave(node);
+            if (node == root)
+                return;
+            if (node.next_sibling()) {
+                node = node.next_sibling();
+                break;
+            }
+            node = node.parent();
+        }
+    }
+}
+
+// WalkTree without a leave callback.
+template <class Enter> void WalkTree(pugi::xml_node root, Enter enter)
+{
+    WalkTree(root, enter, [](pugi::xml_node) {});
+}
+
 // Calls visit(element) for root's descendant elements in document order; Walk::Skip leaves out the
 // element's subtree. visit must not remove the element it is given.
 template <typename Visit> void ForEachElement(pugi::xml_node root, Visit visit)
 {
-    pugi::xml_node node = root.first_child();
-    while (node && node != root) {
-        bool enter = false;
-        if (node.type() == pugi::node_element)
-            enter = visit(node) == Walk::Enter && node.first_child();
-        if (enter) {
-            node = node.first_child();
-            continue;
-        }
-        while (node != root && !node.next_sibling())
-            node = node.parent();
+    WalkTree(root, [&](pugi::xml_node node) {
         if (node == root)
-            break;
-        node = node.next_sibling();
-    }
+            return true;
+        return node.type() == pugi::node_element && visit(node) == Walk::Enter;
+    });
 }
 
 } // namespace engine::ooxml

@@ -1,6 +1,8 @@
 // Walks and edits of XML trees that never recurse, so any nesting depth is safe.
 #pragma once
 
+#include "engine/ooxml/XmlWalk.h"
+
 #include <pugixml.hpp>
 
 #include <string_view>
@@ -8,35 +10,7 @@
 
 namespace engine::passes {
 
-// Visits root and its descendants in document order. enter(node) returns false to skip the node's
-// children; leave(node) runs after the children. Callbacks must not change the tree.
-template <class Enter, class Leave> void WalkTree(pugi::xml_node root, Enter enter, Leave leave)
-{
-    if (!root)
-        return;
-    for (auto node = root;;) {
-        if (enter(node) && node.first_child()) {
-            node = node.first_child();
-            continue;
-        }
-        for (;;) {
-            leave(node);
-            if (node == root)
-                return;
-            if (node.next_sibling()) {
-                node = node.next_sibling();
-                break;
-            }
-            node = node.parent();
-        }
-    }
-}
-
-// WalkTree without a leave callback.
-template <class Enter> void WalkTree(pugi::xml_node root, Enter enter)
-{
-    WalkTree(root, enter, [](pugi::xml_node) {});
-}
+using ooxml::WalkTree;
 
 // The root element when node is a whole document, otherwise node itself.
 pugi::xml_node ElementRoot(pugi::xml_node node);
