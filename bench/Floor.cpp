@@ -79,8 +79,9 @@ bool RewriteFloor(const char* input, const char* output)
         const zip_int64_t index = source == nullptr ? -1 : zip_file_add(out, name.c_str(), source, 0);
         if (index < 0)
             return fail("cannot add", name);
-        if (changed)
-            zip_set_file_compression(out, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+        // Copied entries keep their method, so stored media is not compressed on the way.
+        zip_set_file_compression(out, static_cast<zip_uint64_t>(index),
+                                 changed ? ZIP_CM_DEFLATE : static_cast<zip_int32_t>(stat.comp_method), 0);
     }
     if (zip_close(out) != 0)
         return fail("cannot write", output);
