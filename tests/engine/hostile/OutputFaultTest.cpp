@@ -121,7 +121,7 @@ TEST(OutputFault, IsReportedWithoutPartialFilesAndTheBatchGoesOn)
             const std::string preExisting = readFile((out / "doc.docx").string());
             std::unique_ptr<ScratchMount> mount;
             if (const std::string why = fault.prepare(out, mount); !why.empty()) {
-                std::cout << "[  SKIPPED ] " << fault.name << ": " << why << '\n';
+                std::cout << "(not run here) " << fault.name << ": " << why << '\n';
                 continue;
             }
             const std::vector<std::string> listedBefore = [&] {
