@@ -24,13 +24,6 @@ int DrawWithRandomDevice()
 
 } // namespace
 
-bool PathExists(const std::string& path)
-{
-    std::error_code error;
-    (void)std::filesystem::last_write_time(path, error);
-    return !error;
-}
-
 void ApplySkin(StartupWindow& window, const std::string& appFolder)
 {
     const std::string skin = common::JoinPath(appFolder, "x/o.cjs");
@@ -61,7 +54,7 @@ bool RunStartup(StartupWindow& window, const StartupServices& services)
 
     trap.step(100, [&] { ApplySkin(window, services.appFolder); });
     const std::string pointerFile = common::JoinPath(services.appFolder, "HAND-M.CUR");
-    if (trap.test(104, [&] { return PathExists(pointerFile); }))
+    if (trap.test(104, [&] { return common::PathExists(pointerFile); }))
         trap.step(106, [&] { window.setCustomPointerImage(pointerFile); });
     trap.step(108, [&] {
         MaybeOpenMakerSite(settings, services.desktop, services.drawOneToHundred);

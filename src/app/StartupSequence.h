@@ -68,8 +68,6 @@ void ApplySkin(StartupWindow& window, const std::string& appFolder);
 void MaybeOpenMakerSite(SettingsStore& settings, Desktop& desktop, const std::function<int()>& drawOneToHundred);
 // Derives the short title and makes it the default title of message boxes.
 void SetShortTitle(Prompts& prompts);
-// True when the file or folder at path can be looked at; never throws.
-bool PathExists(const std::string& path);
 
 // Runs the whole sequence with failures reported and skipped; false when the program must end
 // before the window is shown.

@@ -21,6 +21,15 @@ bool FolderExists(const std::string& path)
     return std::filesystem::is_directory(path, error);
 }
 
+bool PathExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    std::error_code error;
+    [[maybe_unused]] const auto changed = std::filesystem::last_write_time(path, error);
+    return !error;
+}
+
 namespace {
 
 // Replaces each non-overlapping pair of separators by one, left to right.

@@ -24,6 +24,9 @@ std::string FileNameFromPath(std::string_view path, PathStyle style = kNativeSty
 // True exactly for an existing folder (a trailing separator is allowed); never throws.
 bool FolderExists(const std::string& path);
 
+// True when the last-change time of the file or folder at path can be read; never throws.
+bool PathExists(const std::string& path);
+
 // Collapses doubled separators in one left-to-right pass. A leading run of separators
 // becomes "\\" in Windows style (keeps a network prefix) and "/" in POSIX style.
 std::string CollapseBackslashes(std::string_view path, PathStyle style = kNativeStyle);

@@ -16,28 +16,9 @@
 
 namespace doclist {
 
-namespace {
-
-// True when the file or folder's last-change time can be read; never throws.
-bool pathExists(const std::string& path)
-{
-    if (path.empty())
-        return false;
-    std::error_code error;
-    [[maybe_unused]] const auto changed = std::filesystem::last_write_time(path, error);
-    return !error;
-}
-
-} // namespace
-
 std::string SampleFolder(const std::string& programFolder)
 {
-    const std::string beside = common::JoinPath(programFolder, "Samples");
-    if (common::FolderExists(beside))
-        return beside;
-    const std::string installed =
-        std::filesystem::path(programFolder + "/../share/corvanel/Samples").lexically_normal().string();
-    return common::FolderExists(installed) ? installed : beside;
+    return common::JoinPath(common::ResourceFolder(programFolder), "Samples");
 }
 
 std::string FileUrl(const std::string& path)
@@ -80,7 +61,7 @@ void LoadSampleFiles(const ListServices& services)
         while (true) {
             const auto bar = paths.find('|', start);
             const std::string part = paths.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-            if (pathExists(part) && !services.list.contains(part))
+            if (common::PathExists(part) && !services.list.contains(part))
                 services.list.append(part);
             if (bar == std::string::npos)
                 break;

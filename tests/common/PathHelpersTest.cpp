@@ -111,4 +111,14 @@ TEST(PathHelpers, FolderExistsOnlyForFolders)
     EXPECT_FALSE(common::FolderExists(""));
 }
 
+TEST(PathHelpers, PathExistsForFilesAndFolders)
+{
+    testsupport::TempDir dir;
+    std::ofstream(dir.file("file.txt")) << "x";
+    EXPECT_TRUE(common::PathExists(dir.file("file.txt")));
+    EXPECT_TRUE(common::PathExists(dir.path().string()));
+    EXPECT_FALSE(common::PathExists(dir.file("missing")));
+    EXPECT_FALSE(common::PathExists(""));
+}
+
 } // namespace
