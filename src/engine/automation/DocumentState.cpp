@@ -218,7 +218,9 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
         const pugi::xml_node partRoot = root(part);
         if (ooxml::CountRevisionElements(partRoot) == 0)
             continue;
-        ++m_generation;
+        // Sections and frames live in the main text only; a header or footer leaves them as they were.
+        if (part == m_stories.main)
+            ++m_generation;
         passes::ApplyRevisions(partRoot, action);
         markChanged(part);
         changed = true;

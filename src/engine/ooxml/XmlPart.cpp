@@ -5,6 +5,8 @@
 #include "engine/ooxml/Namespaces.h"
 #include "engine/package/FormatDetection.h"
 
+#include <cstring>
+#include <new>
 #include <sstream>
 #include <string_view>
 
@@ -16,30 +18,47 @@ constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_ws_pcdata | p
                                  pugi::parse_doctype | pugi::parse_pi | pugi::parse_comments;
 
 // The line break Word writes after the declaration lies outside any element, where the parser drops it;
-// a text node at document level brings it back when the part is written.
-void keepLineBreakAfterDeclaration(pugi::xml_document& document, std::string_view xml)
+// it is read off the text before parsing and put back as a text node at document level.
+std::string lineBreakAfterDeclaration(std::string_view xml)
 {
-    if (document.first_child().type() != pugi::node_declaration)
-        return;
     const auto end = xml.find("?>");
     if (end == std::string_view::npos)
-        return;
+        return {};
     const auto start = end + 2;
     const auto stop = xml.find_first_not_of(" \t\r\n", start);
     if (stop == std::string_view::npos || stop == start || xml[stop] != '<')
+        return {};
+    return std::string(xml.substr(start, stop - start));
+}
+
+void keepLineBreakAfterDeclaration(pugi::xml_document& document, const std::string& lineBreak)
+{
+    if (lineBreak.empty() || document.first_child().type() != pugi::node_declaration)
         return;
-    document.insert_child_after(pugi::node_pcdata, document.first_child())
-        .set_value(std::string(xml.substr(start, stop - start)).c_str());
+    document.insert_child_after(pugi::node_pcdata, document.first_child()).set_value(lineBreak.c_str());
+}
+
+// Hands the text to the parser without keeping a second copy alive while the tree is built: large
+// parts would otherwise sit in memory twice.
+pugi::xml_parse_result parseOwned(pugi::xml_document& document, std::string& xml)
+{
+    const std::size_t size = xml.size();
+    void* buffer = pugi::get_memory_allocation_function()(size == 0 ? 1 : size);
+    if (!buffer)
+        throw std::bad_alloc();
+    std::memcpy(buffer, xml.data(), size);
+    std::string().swap(xml);
+    return document.load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_auto);
 }
 
 } // namespace
 
-std::unique_ptr<pugi::xml_document> ParsePart(const std::string& xml, const std::string& file, const std::string& part)
+std::unique_ptr<pugi::xml_document> ParsePart(std::string xml, const std::string& file, const std::string& part)
 {
     const std::string where = package::Quoted(file) + ", part /" + part;
+    const std::string lineBreak = lineBreakAfterDeclaration(xml);
     auto document = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result result =
-        document->load_buffer(xml.data(), xml.size(), kParseFlags, pugi::encoding_auto);
+    const pugi::xml_parse_result result = parseOwned(*document, xml);
     if (!result)
         throw Error(where + " holds broken XML: " + result.description() + " at byte offset " +
                     std::to_string(result.offset) + ".");
@@ -50,7 +69,7 @@ std::unique_ptr<pugi::xml_document> ParsePart(const std::string& xml, const std:
                                 "have; it is not processed.");
     if (!document->document_element())
         throw Error(where + " holds no XML element.");
-    keepLineBreakAfterDeclaration(*document, xml);
+    keepLineBreakAfterDeclaration(*document, lineBreak);
     return document;
 }
 

@@ -10,7 +10,7 @@ namespace engine::ooxml {
 
 // Parses the XML of one part, keeping declaration, whitespace text, comments and processing
 // instructions; throws engine::Error naming file and part for broken XML or a DOCTYPE.
-std::unique_ptr<pugi::xml_document> ParsePart(const std::string& xml, const std::string& file, const std::string& part);
+std::unique_ptr<pugi::xml_document> ParsePart(std::string xml, const std::string& file, const std::string& part);
 
 // The tree as UTF-8 bytes: no indentation added, the original declaration kept (its encoding set to UTF-8).
 std::string SerializePart(pugi::xml_document& document);
