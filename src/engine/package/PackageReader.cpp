@@ -5,6 +5,7 @@
 #include "engine/package/FormatDetection.h"
 #include "engine/package/PackageLimits.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace engine::package {
@@ -25,6 +26,21 @@ std::string ZipErrorText(int code)
     std::string text = zip_error_strerror(&error);
     zip_error_fini(&error);
     return text;
+}
+
+bool IsSafeEntryName(std::string_view name)
+{
+    if (name.empty() || name.front() == '/')
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const auto end = std::min(name.find('/', start), name.size());
+        const std::string_view segment = name.substr(start, end - start);
+        if (segment == ".." || segment == ".")
+            return false;
+        start = end + 1;
+    }
+    return true;
 }
 
 PackageReader::PackageReader(const std::string& path) : m_path(path)
@@ -66,7 +82,12 @@ PackageReader::PackageReader(const std::string& path) : m_path(path)
                             std::to_string(kMaxCompressionRatio) +
                             " to 1, which no real document does; it is not processed (the package may be a "
                             "decompression bomb).");
-            m_index.emplace(stat.name, m_entries.size());
+            if (!IsSafeEntryName(stat.name))
+                throw Error(file + " is damaged: its entry name \"" + std::string(stat.name) +
+                            "\" points outside the package; it is not processed.");
+            if (!m_index.emplace(stat.name, m_entries.size()).second)
+                throw Error(file + " is damaged: it holds the entry " + stat.name +
+                            " twice, so which one is meant cannot be told; it is not processed.");
             m_entries.emplace_back(stat.name);
             m_sizes.push_back(stat.size);
         }

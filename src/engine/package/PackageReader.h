@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -13,6 +14,9 @@ namespace engine::package {
 
 // libzip's description of an error code.
 std::string ZipErrorText(int code);
+
+// True for an entry name that stays inside the package: relative, with no "." or ".." segment.
+bool IsSafeEntryName(std::string_view name);
 
 class PackageReader
 {

@@ -105,8 +105,7 @@ std::vector<HostileCase> hostileCases()
              const auto zip = built(DocxBuilder().part("word/documenX.xml", "<x/>"));
              return renamed(zip, "word/documenX.xml", "word/document.xml");
          },
-         {"word/document.xml"},
-         "opens, then fails to save with a description naming the temporary file, not the input"},
+         {"word/document.xml", "twice"}},
         {"no content types",
          [] { return built(DocxBuilder().without("[Content_Types].xml")); },
          {"[Content_Types].xml"}},
@@ -119,7 +118,10 @@ std::vector<HostileCase> hostileCases()
          {"word/document.xml", "declared size"}},
         {"entry climbing out of the package",
          [] { return built(DocxBuilder().part("word/../../../escaped.xml", "<x/>")); },
-         {}},
+         {"word/../../../escaped.xml", "outside the package"}},
+        {"entry with an absolute name",
+         [] { return built(DocxBuilder().part("/etc/escaped.xml", "<x/>")); },
+         {"/etc/escaped.xml", "outside the package"}},
         {"relationship climbing out of the package",
          [] {
              return built(DocxBuilder().part(
