@@ -277,8 +277,8 @@ void DocumentState::save(const std::string& target)
     std::map<std::string, std::string> replaced;
     for (const auto& part : m_changed)
         replaced[part] = ooxml::SerializePart(*m_parts.at(part));
-    package::ReplaceAtomically(target,
-                               [&](const std::string& temp) { package::WritePackage(*m_package, replaced, temp); });
+    package::ReplaceAtomically(
+        target, [&](const std::string& temp) { package::WritePackage(*m_package, replaced, temp, target); });
 }
 
 } // namespace engine

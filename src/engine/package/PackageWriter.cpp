@@ -7,9 +7,9 @@
 namespace engine::package {
 
 void WritePackage(const PackageReader& source, const std::map<std::string, std::string>& replaced,
-                  const std::string& path)
+                  const std::string& path, const std::string& shownAs)
 {
-    const std::string failed = "The document cannot be saved as " + Quoted(path) + ": ";
+    const std::string failed = "The document cannot be saved as " + Quoted(shownAs) + ": ";
     int code = 0;
     zip_t* out = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (out == nullptr)

@@ -9,8 +9,9 @@
 namespace engine::package {
 
 // Writes source's entries in their order to the file at path; entries named in replaced get the given
-// bytes (deflated), all others are copied compressed, byte for byte. Throws engine::Error naming path.
+// bytes (deflated), all others are copied compressed, byte for byte. Throws engine::Error naming
+// shownAs, the file the user asked for (path is usually a temporary file beside it).
 void WritePackage(const PackageReader& source, const std::map<std::string, std::string>& replaced,
-                  const std::string& path);
+                  const std::string& path, const std::string& shownAs);
 
 } // namespace engine::package

@@ -74,8 +74,6 @@ struct HostileCase
     const char* name;
     std::function<std::string()> bytes;
     std::vector<std::string> refusal; // parts of the description; empty when the package must be processed
-    // A fault the engine still has: the case must stay harmless, but its description is not checked yet.
-    const char* knownFault = nullptr;
 };
 
 std::vector<HostileCase> hostileCases()
@@ -170,9 +168,7 @@ TEST(HostileInput, IsRefusedClearlyOrProcessedWithoutHarm)
             SCOPED_TRACE(accept ? "accept" : "reject");
             const std::string output = (outFolder / "hostile.docx").string();
             const auto refusal = hostile::ProcessOnce(input, output, accept);
-            if (testCase.knownFault) {
-                std::cout << "[ KNOWN    ] " << testCase.name << ": " << testCase.knownFault << '\n';
-            } else if (testCase.refusal.empty()) {
+            if (testCase.refusal.empty()) {
                 EXPECT_FALSE(refusal) << *refusal;
                 EXPECT_NO_THROW(hostile::OpenOnly(output));
             } else if (!refusal) {

@@ -54,8 +54,6 @@ struct Fault
     std::function<std::string(const fs::path& out, std::unique_ptr<ScratchMount>& mount)> prepare;
     // Called when the routine reads the output folder.
     std::function<void(const fs::path& out)> duringRun;
-    // A fault the routines still have: the case must stay harmless, but its description is not checked yet.
-    const char* knownFault = nullptr;
 };
 
 std::vector<Fault> faults()
@@ -79,7 +77,7 @@ std::vector<Fault> faults()
              mount = std::make_unique<ScratchMount>(out, 0);
              return mount->mounted() ? "" : "a small file system can only be mounted by the super-user";
          },
-         nullptr, "the description names the temporary file beside the output, not the output"},
+         nullptr},
         {"existing read-only output file",
          [](const fs::path& out, std::unique_ptr<ScratchMount>&) -> std::string {
              if (::geteuid() == 0)
@@ -145,11 +143,8 @@ TEST(OutputFault, IsReportedWithoutPartialFilesAndTheBatchGoesOn)
             EXPECT_FALSE(revisions::ProcessDocument(mode, services, source, false));
             ASSERT_EQ(reporter.lines(), std::vector<int>{142});
             const std::string named = "\"" + (out / "doc.docx").string() + "\": ";
-            if (fault.knownFault)
-                std::cout << "[ KNOWN    ] " << fault.name << ": " << fault.knownFault << '\n';
-            else
-                EXPECT_NE(reporter.reports[0].description.find(named), std::string::npos)
-                    << reporter.reports[0].description;
+            EXPECT_NE(reporter.reports[0].description.find(named), std::string::npos)
+                << reporter.reports[0].description;
             EXPECT_EQ(readFile(source), before);
             if (fs::exists(out)) {
                 std::vector<std::string> listedAfter;
