@@ -7,7 +7,6 @@
 
 #include <cstring>
 #include <new>
-#include <sstream>
 #include <string_view>
 
 namespace engine::ooxml {
@@ -80,9 +79,14 @@ std::string SerializePart(pugi::xml_document& document)
     pugi::xml_attribute encoding = declaration.attribute("encoding");
     if (declaration.type() == pugi::node_declaration && encoding && !EqualNoCase(encoding.value(), "UTF-8"))
         encoding.set_value("UTF-8");
-    std::ostringstream out;
-    document.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.str();
+    // Written straight into one string: a stream would hold the text a second time while it is copied out.
+    struct StringWriter : pugi::xml_writer
+    {
+        std::string text;
+        void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+    } writer;
+    document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return std::move(writer.text);
 }
 
 } // namespace engine::ooxml
