@@ -40,10 +40,10 @@ void AppendFolderFiles(DocumentList& list, const std::vector<std::string>& folde
             runStep(trap, 132, [&] {
                 if (name.front() == '~')
                     return;
-                const std::string path = folder + "/" + name;
+                const std::string path = common::JoinPath(folder, name);
                 // Hidden files count as hidden archive files, which folder adds leave out.
                 if (IsOpenableFile(path) && !IsHiddenName(name))
-                    list.append(common::CollapseBackslashes(path));
+                    list.append(path);
             });
         }
     }
