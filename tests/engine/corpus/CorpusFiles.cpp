@@ -6,6 +6,8 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -94,11 +96,10 @@ std::vector<std::string> PackagesWithRevisions(const std::filesystem::path& fold
     return packages;
 }
 
-std::set<std::string> ReadKnownDifferences()
+std::set<std::string> ReadKnownDifferences(const std::string& listName)
 {
     const char* source = std::getenv("CORVANEL_SOURCE_DIR");
-    std::ifstream in(std::filesystem::path(source ? source : ".") / "tests" / "engine" / "corpus" /
-                     "known-differences.txt");
+    std::ifstream in(std::filesystem::path(source ? source : ".") / "tests" / "engine" / "corpus" / listName);
     std::set<std::string> known;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#')
@@ -161,6 +162,23 @@ std::string MainPartName(const std::map<std::string, std::string>& parts)
     return "word/document.xml";
 }
 
+namespace {
+
+// True when a choice beside this fallback holds text of its own (a text box does; a symbol written as
+// w16se:symEx does not, its character is only in the fallback).
+bool ChoiceHasText(pugi::xml_node fallback, const engine::ooxml::PartNames& names)
+{
+    for (const auto choice : fallback.parent().children()) {
+        if (!names.is(choice, engine::ooxml::Ns::Mc, "Choice"))
+            continue;
+        if (choice.find_node([&](pugi::xml_node node) { return names.isW(node, "t") || names.isW(node, "p"); }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<std::string> ParagraphTexts(pugi::xml_node root)
 {
     root = engine::passes::ElementRoot(root);
@@ -187,6 +205,211 @@ std::vector<std::string> ParagraphTexts(pugi::xml_node root)
                 open.pop_back();
         });
     return texts;
+}
+
+namespace {
+
+// The code point starting at text[i] and its length in bytes; a stray byte counts as itself.
+std::pair<char32_t, std::size_t> DecodeUtf8(const std::string& text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+    if (length == 1 || i + length > text.size())
+        return {lead, 1};
+    char32_t code = lead & (0x7f >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+    return {code, length};
+}
+
+// Characters one side writes and the other does not: zero-width marks LibreOffice puts at some anchors,
+// and symbol-font characters it writes as text where a w:sym stood.
+bool IsInvisible(char32_t code)
+{
+    return (code >= 0x200b && code <= 0x200d) || code == 0x2060 || code == 0xfeff || (code >= 0xe000 && code <= 0xf8ff);
+}
+
+std::string CollapseWhiteSpace(const std::string& text)
+{
+    std::string collapsed;
+    bool space = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [code, length] = DecodeUtf8(text, i);
+        const auto bytes = text.substr(i, length);
+        i += length;
+        if (IsInvisible(code))
+            continue;
+        if (code == ' ' || code == '\t' || code == '\n' || code == '\r') {
+            space = !collapsed.empty();
+            continue;
+        }
+        if (space)
+            collapsed += ' ';
+        space = false;
+        collapsed += bytes;
+    }
+    return collapsed;
+}
+
+} // namespace
+
+namespace {
+
+bool IsVolatileField(const std::string& instruction)
+{
+    static const std::set<std::string> volatileFields{"DATE",     "TIME",       "SEQ",     "PRINTDATE",
+                                                      "SAVEDATE", "CREATEDATE", "EDITTIME"};
+    std::stringstream words(instruction);
+    std::string first;
+    words >> first;
+    for (auto& c : first)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return volatileFields.contains(first);
+}
+
+// LibreOffice recomputes dates, times and sequence numbers when it loads a document, so the result of each
+// such field becomes the one word "[field]" on both sides.
+void MaskVolatileFieldResults(pugi::xml_node root, const engine::ooxml::PartNames& names)
+{
+    struct Field
+    {
+        int id;
+        std::string instruction;
+        bool inResult = false;
+    };
+    std::vector<Field> open;
+    std::vector<std::pair<pugi::xml_node, int>> masked; // w:t inside a volatile result, with its field
+    int fields = 0;
+    engine::passes::WalkTree(root, [&](pugi::xml_node node) {
+        if (node.type() != pugi::node_element)
+            return false;
+        if (names.isW(node, "fldSimple") && IsVolatileField(names.attrW(node, "instr").value())) {
+            const int id = ++fields;
+            for (const auto text : node.select_nodes(".//*"))
+                if (names.isW(text.node(), "t"))
+                    masked.emplace_back(text.node(), id);
+            return false;
+        }
+        if (names.isW(node, "fldChar")) {
+            const std::string type = names.attrW(node, "fldCharType").value();
+            if (type == "begin")
+                open.push_back({++fields, {}});
+            else if (type == "separate" && !open.empty())
+                open.back().inResult = true;
+            else if (type == "end" && !open.empty())
+                open.pop_back();
+        } else if (names.isW(node, "instrText") && !open.empty() && !open.back().inResult) {
+            open.back().instruction += node.text().get();
+        } else if (names.isW(node, "t")) {
+            for (const auto& field : open)
+                if (field.inResult && IsVolatileField(field.instruction)) {
+                    masked.emplace_back(node, field.id);
+                    break;
+                }
+        }
+        return true;
+    });
+    int previous = 0;
+    for (const auto& [text, id] : masked) {
+        text.text().set(id == previous ? "" : " [field] ");
+        previous = id;
+    }
+}
+
+// Drops every fallback whose choice repeats its text, so each text box is read once.
+void RemoveRepeatedFallbacks(pugi::xml_node root, const engine::ooxml::PartNames& names)
+{
+    std::vector<pugi::xml_node> repeated;
+    engine::passes::WalkTree(root, [&](pugi::xml_node node) {
+        if (node.type() != pugi::node_element)
+            return false;
+        if (names.is(node, engine::ooxml::Ns::Mc, "Fallback") && ChoiceHasText(node, names)) {
+            repeated.push_back(node);
+            return false;
+        }
+        return true;
+    });
+    for (const auto node : repeated)
+        engine::passes::RemoveTree(node);
+}
+
+// LibreOffice turns a page or column break inside a paragraph into a break before a paragraph of its
+// own, so such a break ends a line on both sides.
+void MarkParagraphSplittingBreaks(pugi::xml_node root, const engine::ooxml::PartNames& names)
+{
+    std::vector<pugi::xml_node> breaks;
+    engine::passes::WalkTree(root, [&](pugi::xml_node node) {
+        if (node.type() != pugi::node_element)
+            return false;
+        if (names.isW(node, "br")) {
+            const std::string type = names.attrW(node, "type").value();
+            if (type == "page" || type == "column")
+                breaks.push_back(node);
+        }
+        return true;
+    });
+    for (auto node : breaks) {
+        engine::passes::RenameLocal(node, "t");
+        while (node.first_attribute())
+            node.remove_attribute(node.first_attribute());
+        node.text().set("\f");
+    }
+}
+
+// Collapsed, non-empty lines of these paragraph texts, split where a break was marked.
+std::vector<std::string> Lines(const std::vector<std::string>& paragraphs)
+{
+    std::vector<std::string> lines;
+    for (const auto& paragraph : paragraphs) {
+        std::stringstream pieces(paragraph);
+        for (std::string piece; std::getline(pieces, piece, '\f');)
+            if (auto line = CollapseWhiteSpace(piece); !line.empty())
+                lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+} // namespace
+
+std::optional<std::string> NormalisedBodyText(const std::filesystem::path& package)
+{
+    const auto parts = ReadXmlParts(package);
+    const auto main = parts.find(MainPartName(parts));
+    pugi::xml_document document;
+    if (main == parts.end() || !LoadXml(document, main->second))
+        return std::nullopt;
+    const auto root = engine::passes::ElementRoot(document);
+    const engine::ooxml::PartNames names(root);
+    RemoveRepeatedFallbacks(root, names);
+    MaskVolatileFieldResults(root, names);
+    MarkParagraphSplittingBreaks(root, names);
+    // Text boxes are anchored objects: LibreOffice writes them at other places in the paragraph and in
+    // another order, so their paragraphs are compared as a sorted list after the body text.
+    std::vector<pugi::xml_node> boxes;
+    engine::passes::WalkTree(root, [&](pugi::xml_node node) {
+        if (node.type() != pugi::node_element)
+            return false;
+        if (names.isW(node, "txbxContent")) {
+            boxes.push_back(node);
+            return false;
+        }
+        return true;
+    });
+    std::vector<std::string> boxLines;
+    for (const auto box : boxes) {
+        for (auto& line : Lines(ParagraphTexts(box)))
+            boxLines.push_back(std::move(line));
+        engine::passes::RemoveTree(box);
+    }
+    std::sort(boxLines.begin(), boxLines.end());
+    std::string text;
+    for (const auto& line : Lines(ParagraphTexts(document)))
+        text += line + '\n';
+    if (!boxLines.empty())
+        text += "== text boxes\n";
+    for (const auto& line : boxLines)
+        text += line + '\n';
+    return text;
 }
 
 } // namespace corpus

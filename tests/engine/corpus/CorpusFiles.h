@@ -35,14 +35,21 @@ std::vector<std::string> ListEntries(const std::filesystem::path& package);
 // The packages of the corpus that hold tracked changes, by manifest path.
 std::vector<std::string> PackagesWithRevisions(const std::filesystem::path& folder);
 
-// Documents listed in known-differences.txt, as "relpath<TAB>accept|reject".
-std::set<std::string> ReadKnownDifferences();
+// Documents listed in a list of differences beside this file (known-differences.txt: from Word's
+// results), as "relpath<TAB>accept|reject".
+std::set<std::string> ReadKnownDifferences(const std::string& listName = "known-differences.txt");
 
 // The main document part's name, from the package relationships.
 std::string MainPartName(const std::map<std::string, std::string>& parts);
 
 // The text of every paragraph in document order (tabs as '\t'); nested paragraphs count on their own.
 std::vector<std::string> ParagraphTexts(pugi::xml_node root);
+
+// The body text of a package as the LibreOffice comparison keeps it: one line per paragraph of the main
+// story that is not empty once white space is collapsed and invisible marks are dropped, each ending in
+// '\n'; results of date, time and sequence fields read "[field]"; text-box paragraphs follow, sorted, after
+// "== text boxes". Nothing when the package or its main part cannot be read.
+std::optional<std::string> NormalisedBodyText(const std::filesystem::path& package);
 
 // Compares the paragraph texts of our story parts (by part name) with the same parts of the reference
 // package; empty when equal, otherwise where they first differ.

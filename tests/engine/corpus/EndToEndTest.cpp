@@ -1,7 +1,7 @@
 // The shared corpus end to end through the word-processor object model: open, accept or reject every
 // story, save, then check the saved package.
 #include "CorpusFiles.h"
-#include "engine/WordAutomation.h"
+#include "EngineRun.h"
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "support/TempDir.h"
 
@@ -60,20 +60,6 @@ std::set<std::string> EntryNames(const std::map<std::string, std::string>& parts
     return names;
 }
 
-void RunAll(engine::WordDocument& document, bool accept)
-{
-    auto run = [accept](engine::RevisionSet revisions) { accept ? revisions.AcceptAll() : revisions.RejectAll(); };
-    run(document.Revisions());
-    auto sections = document.Sections();
-    const int count = sections.count();
-    for (int s = 1; s <= count; ++s) {
-        for (int kind = 1; kind <= 3; ++kind) {
-            run(sections.Item(s).Headers().Item(kind).Range().Revisions());
-            run(sections.Item(s).Footers().Item(kind).Range().Revisions());
-        }
-    }
-}
-
 // Empty when the saved package passes every check, otherwise what is wrong.
 std::string Check(const fs::path& input, const fs::path& output, bool accept)
 {
@@ -128,19 +114,10 @@ TEST(CorpusEndToEnd, EveryPackageThroughTheObjectModel)
             fs::create_directories(output.parent_path());
             std::string problem;
             try {
-                engine::WordApplication application;
-                auto document = application.Documents().Open(input.string());
-                if (document.ProtectionType() != engine::wdNoProtection) {
-                    try {
-                        document.Unprotect();
-                    } catch (const engine::Error&) {
-                        ++skipped; // protected with a password: the program skips such documents
-                        continue;
-                    }
+                if (corpus::AcceptOrRejectAll(input, output, accept) == corpus::EngineRun::PasswordProtected) {
+                    ++skipped; // protected with a password: the program skips such documents
+                    continue;
                 }
-                RunAll(document, accept);
-                document.SaveAs(output.string());
-                application.Quit();
                 problem = Check(input, output, accept);
             } catch (const std::exception& error) {
                 problem = std::string("failed: ") + error.what();
