@@ -215,13 +215,11 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
         ooxml::CommentParagraphIds(coversMain ? rootOf(m_stories.comments) : pugi::xml_node());
     bool changed = false;
     for (const auto& part : parts) {
-        const pugi::xml_node partRoot = root(part);
-        if (ooxml::CountRevisionElements(partRoot) == 0)
+        if (!passes::ApplyRevisions(root(part), action))
             continue;
         // Sections and frames live in the main text only; a header or footer leaves them as they were.
         if (part == m_stories.main)
             ++m_generation;
-        passes::ApplyRevisions(partRoot, action);
         markChanged(part);
         changed = true;
     }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <unordered_map>
 
 namespace engine::ooxml {
 
@@ -79,18 +78,62 @@ std::string_view PrefixOf(std::string_view qualifiedName)
     return colon == std::string_view::npos ? std::string_view{} : qualifiedName.substr(0, colon);
 }
 
+// "xmlns" or "xmlns:..." without measuring the attribute name first.
+bool IsDeclaration(const char* name)
+{
+    return name[0] == 'x' && name[1] == 'm' && name[2] == 'l' && name[3] == 'n' && name[4] == 's' &&
+           (name[5] == '\0' || name[5] == ':');
+}
+
+// The catalogue grouped by the length of the local name: most element names fail on the length alone.
+class CatalogueIndex
+{
+public:
+    CatalogueIndex()
+    {
+        for (const auto& entry : kNames) {
+            const std::string_view local = entry.local;
+            m_byLength[local.size()].push_back(&entry);
+        }
+    }
+    const RevisionName* find(std::string_view local) const
+    {
+        if (local.size() >= m_byLength.size())
+            return nullptr;
+        for (const RevisionName* entry : m_byLength[local.size()])
+            if (entry->local[0] == local[0] && local == entry->local)
+                return entry;
+        return nullptr;
+    }
+
+private:
+    std::array<std::vector<const RevisionName*>, 32> m_byLength;
+};
+
+const CatalogueIndex& Catalogue()
+{
+    static const CatalogueIndex index;
+    return index;
+}
+
 } // namespace
 
 PartNames::PartNames(pugi::xml_node root)
 {
     root = passes::ElementRoot(root);
     auto declare = [this](pugi::xml_node node) {
-        for (const auto attribute : node.attributes()) {
-            const std::string_view name = attribute.name();
-            if (name == "xmlns")
-                m_prefixes.emplace_back("", NamespaceOfUri(attribute.value()));
-            else if (name.starts_with("xmlns:"))
-                m_prefixes.emplace_back(std::string(name.substr(6)), NamespaceOfUri(attribute.value()));
+        for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+            const char* name = attribute.name();
+            if (!IsDeclaration(name))
+                continue;
+            const std::string_view prefix = name[5] == ':' ? std::string_view(name + 6) : std::string_view();
+            const Ns ns = NamespaceOfUri(attribute.value());
+            // Producers repeat the same declarations on many elements; one copy answers the same.
+            const bool known = std::any_of(m_prefixes.begin(), m_prefixes.end(), [&](const auto& declared) {
+                return declared.second == ns && declared.first == prefix;
+            });
+            if (!known)
+                m_prefixes.emplace_back(std::string(prefix), ns);
         }
     };
     for (auto ancestor = root.parent(); ancestor; ancestor = ancestor.parent())
@@ -109,7 +152,11 @@ PartNames::PartNames(pugi::xml_node root)
 
 Ns PartNames::nsOf(std::string_view qualifiedName) const
 {
-    const auto prefix = PrefixOf(qualifiedName);
+    return nsOfPrefix(PrefixOf(qualifiedName));
+}
+
+Ns PartNames::nsOfPrefix(std::string_view prefix) const
+{
     for (const auto& [declared, ns] : m_prefixes)
         if (declared == prefix)
             return ns;
@@ -122,21 +169,27 @@ std::string_view PartNames::localOf(std::string_view qualifiedName)
     return colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
 }
 
+std::string_view PartNames::localIn(pugi::xml_node node, Ns ns) const
+{
+    const auto [prefix, local] = Split(node.name());
+    if (local.empty() || nsOfPrefix(prefix) != ns || node.type() != pugi::node_element)
+        return {};
+    return local;
+}
+
 bool PartNames::is(pugi::xml_node node, Ns ns, std::string_view local) const
 {
-    if (node.type() != pugi::node_element)
-        return false;
-    const std::string_view name = node.name();
-    return localOf(name) == local && nsOf(name) == ns;
+    const auto split = Split(node.name());
+    return split.local == local && node.type() == pugi::node_element && nsOfPrefix(split.prefix) == ns;
 }
 
 const RevisionName* PartNames::revision(pugi::xml_node node) const
 {
-    if (node.type() != pugi::node_element)
+    const auto [prefix, local] = Split(node.name());
+    const RevisionName* entry = Catalogue().find(local);
+    if (entry == nullptr || node.type() != pugi::node_element)
         return nullptr;
-    const std::string_view name = node.name();
-    const auto ns = nsOf(name);
-    return ns == Ns::W || ns == Ns::W14 ? FindRevisionName(ns, localOf(name)) : nullptr;
+    return nsOfPrefix(prefix) == entry->ns ? entry : nullptr;
 }
 
 std::string PartNames::qualify(Ns ns, std::string_view local) const
@@ -158,8 +211,8 @@ pugi::xml_node PartNames::child(pugi::xml_node parent, Ns ns, std::string_view l
 pugi::xml_attribute PartNames::attrW(pugi::xml_node node, std::string_view local) const
 {
     for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        const std::string_view name = attribute.name();
-        if (localOf(name) == local && nsOf(name) == Ns::W)
+        const auto split = Split(attribute.name());
+        if (split.local == local && nsOfPrefix(split.prefix) == Ns::W)
             return attribute;
     }
     return {};
@@ -167,15 +220,8 @@ pugi::xml_attribute PartNames::attrW(pugi::xml_node node, std::string_view local
 
 const RevisionName* FindRevisionName(Ns ns, std::string_view local)
 {
-    // Every element of every pass is looked up here, so the catalogue is hashed once by local name.
-    static const auto byLocal = [] {
-        std::unordered_map<std::string_view, const RevisionName*> map;
-        for (const auto& entry : kNames)
-            map.emplace(entry.local, &entry);
-        return map;
-    }();
-    const auto found = byLocal.find(local);
-    return found != byLocal.end() && found->second->ns == ns ? found->second : nullptr;
+    const RevisionName* entry = Catalogue().find(local);
+    return entry != nullptr && entry->ns == ns ? entry : nullptr;
 }
 
 bool IsRevisionElement(std::string_view qualifiedName)
@@ -196,6 +242,31 @@ std::size_t CountRevisionElements(pugi::xml_node root)
         return node.type() == pugi::node_element;
     });
     return count;
+}
+
+bool HoldsRevisionElements(pugi::xml_node root, const PartNames& names)
+{
+    root = passes::ElementRoot(root);
+    if (!root)
+        return false;
+    // Walked by hand so the search ends at the first hit instead of visiting the rest of the tree.
+    for (auto node = root;;) {
+        if (names.revision(node))
+            return true;
+        if (node.type() == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        for (;;) {
+            if (node == root)
+                return false;
+            if (const auto next = node.next_sibling()) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+        }
+    }
 }
 
 } // namespace engine::ooxml

@@ -41,6 +41,26 @@ struct RevisionName
     const char* reversed; // nullptr when Reject has nothing to swap
 };
 
+// A qualified name cut at its first colon; the prefix is empty when there is none.
+struct SplitName
+{
+    std::string_view prefix;
+    std::string_view local;
+};
+
+// Splits a name in one scan: the passes ask this of every node, so it neither measures nor copies twice.
+inline SplitName Split(const char* name)
+{
+    const char* colon = nullptr;
+    const char* end = name;
+    for (; *end != '\0'; ++end)
+        if (*end == ':' && colon == nullptr)
+            colon = end;
+    if (colon == nullptr)
+        return {{}, {name, static_cast<std::size_t>(end - name)}};
+    return {{name, static_cast<std::size_t>(colon - name)}, {colon + 1, static_cast<std::size_t>(end - colon - 1)}};
+}
+
 // Maps the prefixes declared in one part to the namespaces above.
 class PartNames
 {
@@ -49,8 +69,12 @@ public:
     explicit PartNames(pugi::xml_node root);
     // Namespace of an element or attribute name such as "w:p".
     Ns nsOf(std::string_view qualifiedName) const;
+    // Namespace bound to a prefix ("" for the default namespace).
+    Ns nsOfPrefix(std::string_view prefix) const;
     // Local part of a qualified name.
     static std::string_view localOf(std::string_view qualifiedName);
+    // Local name of node when it is an element of namespace ns, otherwise empty.
+    std::string_view localIn(pugi::xml_node node, Ns ns) const;
     // True when node is the element local in namespace ns.
     bool is(pugi::xml_node node, Ns ns, std::string_view local) const;
     bool isW(pugi::xml_node node, std::string_view local) const { return is(node, Ns::W, local); }
@@ -76,5 +100,8 @@ bool IsRevisionElement(std::string_view qualifiedName);
 
 // Number of tracked-change elements in the tree under root (root included), matched by namespace.
 std::size_t CountRevisionElements(pugi::xml_node root);
+
+// True when the tree under root holds any tracked-change element; stops at the first one.
+bool HoldsRevisionElements(pugi::xml_node root, const PartNames& names);
 
 } // namespace engine::ooxml

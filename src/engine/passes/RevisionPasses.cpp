@@ -6,15 +6,15 @@
 
 namespace engine::passes {
 
-void ApplyRevisions(pugi::xml_node partRoot, Action action)
+bool ApplyRevisions(pugi::xml_node partRoot, Action action)
 {
     partRoot = ElementRoot(partRoot);
     if (!partRoot)
-        return;
+        return false;
     Story story{partRoot, ooxml::PartNames(partRoot), {}};
     // A part without tracked changes is left exactly as it was read.
-    if (ooxml::CountRevisionElements(partRoot) == 0)
-        return;
+    if (!ooxml::HoldsRevisionElements(partRoot, story.names))
+        return false;
     RememberEmptyWrappers(story);
     if (action == Action::Reject) {
         RestoreForReject(story);
@@ -27,6 +27,7 @@ void ApplyRevisions(pugi::xml_node partRoot, Action action)
     JoinParagraphs(story);
     RepairFields(story);
     CleanUp(story);
+    return true;
 }
 
 } // namespace engine::passes

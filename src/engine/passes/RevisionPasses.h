@@ -12,7 +12,8 @@ enum class Action { Accept, Reject };
 
 // Applies every tracked change in one story part: document, header, footer, footnotes, endnotes,
 // comments, styles, numbering. Text boxes (w:txbxContent, both mc:AlternateContent branches) included.
-void ApplyRevisions(pugi::xml_node partRoot, Action action);
+// False when the part held no tracked change and was left exactly as it was.
+bool ApplyRevisions(pugi::xml_node partRoot, Action action);
 
 // After the stories were processed: removes footnotes/endnotes and comments whose references no
 // longer exist in any of the given stories. Null roots are skipped.
