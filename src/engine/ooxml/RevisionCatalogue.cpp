@@ -177,6 +177,22 @@ std::string_view PartNames::localIn(pugi::xml_node node, Ns ns) const
     return local;
 }
 
+ElementName PartNames::element(pugi::xml_node node) const
+{
+    if (node.type() != pugi::node_element)
+        return {};
+    const auto [prefix, local] = Split(node.name());
+    return {true, nsOfPrefix(prefix), local};
+}
+
+const RevisionName* PartNames::revision(const ElementName& name) const
+{
+    if (!name.element || (name.ns != Ns::W && name.ns != Ns::W14))
+        return nullptr;
+    const RevisionName* entry = Catalogue().find(name.local);
+    return entry != nullptr && entry->ns == name.ns ? entry : nullptr;
+}
+
 bool PartNames::is(pugi::xml_node node, Ns ns, std::string_view local) const
 {
     const auto split = Split(node.name());

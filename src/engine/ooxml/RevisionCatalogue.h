@@ -61,6 +61,17 @@ inline SplitName Split(const char* name)
     return {{name, static_cast<std::size_t>(colon - name)}, {colon + 1, static_cast<std::size_t>(end - colon - 1)}};
 }
 
+// An element's namespace and local name, worked out once so a pass can test it against many names.
+struct ElementName
+{
+    bool element = false; // false for text, comments and the like; then ns and local mean nothing
+    Ns ns = Ns::Other;
+    std::string_view local;
+
+    bool is(Ns wanted, std::string_view name) const { return element && local == name && ns == wanted; }
+    bool isW(std::string_view name) const { return is(Ns::W, name); }
+};
+
 // Maps the prefixes declared in one part to the namespaces above.
 class PartNames
 {
@@ -78,8 +89,11 @@ public:
     // True when node is the element local in namespace ns.
     bool is(pugi::xml_node node, Ns ns, std::string_view local) const;
     bool isW(pugi::xml_node node, std::string_view local) const { return is(node, Ns::W, local); }
+    // Namespace and local name of node.
+    ElementName element(pugi::xml_node node) const;
     // The catalogue entry of an element, or nullptr.
     const RevisionName* revision(pugi::xml_node node) const;
+    const RevisionName* revision(const ElementName& name) const;
     // Qualified name for a new element of namespace ns ("w:p" in nearly every file).
     std::string qualify(Ns ns, std::string_view local) const;
     // Child element local in namespace ns, or a null node.

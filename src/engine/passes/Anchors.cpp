@@ -15,9 +15,10 @@ using ooxml::Ns;
 // Pair family of a range marker (0 = not a paired marker) and whether it opens the range.
 std::pair<int, bool> MarkerKind(const Story& story, pugi::xml_node node)
 {
-    if (story.names.nsOf(node.name()) != Ns::W)
+    const auto name = story.names.element(node);
+    if (name.ns != Ns::W)
         return {0, false};
-    const auto local = ooxml::PartNames::localOf(node.name());
+    const auto local = name.local;
     if (local == "bookmarkStart")
         return {1, true};
     if (local == "bookmarkEnd")

@@ -10,8 +10,8 @@ namespace engine::passes {
 
 namespace {
 
+using ooxml::ElementName;
 using ooxml::Ns;
-using ooxml::PartNames;
 using ooxml::Role;
 
 bool IsSpace(char c)
@@ -34,11 +34,11 @@ void PreserveSpaces(pugi::xml_node text)
 }
 
 // Inline wrappers that mean nothing once empty; the value is the one child that does not count.
-const char* EmptiableWrapper(const Story& story, pugi::xml_node node)
+const char* EmptiableWrapper(const Story& story, pugi::xml_node node, const ElementName& name)
 {
-    if (story.names.nsOf(node.name()) != Ns::W)
+    if (!name.element || name.ns != Ns::W)
         return nullptr;
-    const auto local = PartNames::localOf(node.name());
+    const auto local = name.local;
     if (local == "hyperlink" || local == "dir" || local == "bdo")
         return "";
     if (local == "smartTag")
@@ -50,6 +50,11 @@ const char* EmptiableWrapper(const Story& story, pugi::xml_node node)
     return nullptr;
 }
 
+const char* EmptiableWrapper(const Story& story, pugi::xml_node node)
+{
+    return EmptiableWrapper(story, node, story.names.element(node));
+}
+
 bool IsEmptied(const Story& story, pugi::xml_node node, const char* ignored)
 {
     for (auto child = node.first_child(); child; child = child.next_sibling())
@@ -59,11 +64,11 @@ bool IsEmptied(const Story& story, pugi::xml_node node, const char* ignored)
 }
 
 // Containers of block content, which must hold at least one paragraph (cells must end with one).
-bool IsBlockContainer(const Story& story, pugi::xml_node node)
+bool IsBlockContainer(const ElementName& name)
 {
-    if (story.names.nsOf(node.name()) != Ns::W)
+    if (!name.element || name.ns != Ns::W)
         return false;
-    const auto local = PartNames::localOf(node.name());
+    const auto local = name.local;
     return local == "body" || local == "tc" || local == "hdr" || local == "ftr" || local == "footnote" ||
            local == "endnote" || local == "comment" || local == "txbxContent" || local == "docPartBody";
 }
@@ -101,26 +106,35 @@ void EnsureParagraph(const Story& story, pugi::xml_node container)
 void RememberEmptyWrappers(Story& story)
 {
     WalkTree(story.root, [&](pugi::xml_node node) {
-        if (const char* ignored = EmptiableWrapper(story, node); ignored && IsEmptied(story, node, ignored))
+        const auto name = story.names.element(node);
+        if (const char* ignored = EmptiableWrapper(story, node, name); ignored && IsEmptied(story, node, ignored))
             story.emptyBefore.insert(node.internal_object());
-        return node.type() == pugi::node_element;
+        return name.element;
     });
 }
 
 void CleanUp(Story& story)
 {
     std::vector<pugi::xml_node> leftovers, texts, wrappers, containers;
-    // One flag per open element: does it hold block content? A block content control's content does
-    // when the control sits in block content; nesting depth is unbounded, so no climbing.
-    std::vector<bool> block;
+    // Per open node: does it hold block content, and is it a wrapper that means nothing once empty? A
+    // block content control's content holds block content when the control sits in block content;
+    // nesting depth is unbounded, so no climbing.
+    struct Open
+    {
+        bool block;
+        bool wrapper;
+    };
+    std::vector<Open> open;
     WalkTree(
         story.root,
         [&](pugi::xml_node node) {
-            const bool inBlock = block.size() >= 2 && block[block.size() - 2];
-            block.push_back(IsBlockContainer(story, node) || (inBlock && story.names.isW(node, "sdtContent")));
-            if (node.type() != pugi::node_element)
+            const auto name = story.names.element(node);
+            const bool inBlock = open.size() >= 2 && open[open.size() - 2].block;
+            open.push_back({IsBlockContainer(name) || (inBlock && name.isW("sdtContent")),
+                            EmptiableWrapper(story, node, name) != nullptr});
+            if (!name.element)
                 return false;
-            if (const auto* entry = story.names.revision(node)) {
+            if (const auto* entry = story.names.revision(name)) {
                 if (entry->role == Role::DeletedText || entry->role == Role::DeletedInstrText) {
                     RenameLocal(node, entry->role == Role::DeletedText ? "t" : "instrText");
                     texts.push_back(node);
@@ -132,11 +146,11 @@ void CleanUp(Story& story)
             return true;
         },
         [&](pugi::xml_node node) {
-            if (EmptiableWrapper(story, node))
+            if (open.back().wrapper)
                 wrappers.push_back(node);
-            else if (block.back())
+            else if (open.back().block)
                 containers.push_back(node);
-            block.pop_back();
+            open.pop_back();
         });
     for (const auto node : texts)
         PreserveSpaces(node);

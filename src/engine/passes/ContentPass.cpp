@@ -23,9 +23,10 @@ bool HoldsDeletion(const Story& story, pugi::xml_node node)
 {
     bool found = false;
     WalkTree(node, [&](pugi::xml_node inner) {
-        const auto* entry = story.names.revision(inner);
+        const auto name = story.names.element(inner);
+        const auto* entry = story.names.revision(name);
         found = found || (entry && entry->role == Role::Deleted);
-        return !found && inner.type() == pugi::node_element;
+        return !found && name.element;
     });
     return found;
 }
@@ -34,14 +35,15 @@ void ApplyContentRevisions(Story& story)
 {
     std::vector<pugi::xml_node> removals, unwraps, flagDrops;
     WalkTree(story.root, [&](pugi::xml_node node) {
+        const auto name = story.names.element(node);
         // Word writes tracked math text with the flag inside the math run: the whole run goes.
-        if (story.names.is(node, Ns::M, "r") && HoldsDeletion(story, node)) {
+        if (name.is(Ns::M, "r") && HoldsDeletion(story, node)) {
             removals.push_back(node);
             return false;
         }
-        const auto* entry = story.names.revision(node);
+        const auto* entry = story.names.revision(name);
         if (!entry)
-            return node.type() == pugi::node_element && !story.names.is(node, Ns::M, "ctrlPr");
+            return name.element && !name.is(Ns::M, "ctrlPr");
         if (entry->role == Role::Deleted) {
             if (IsStructureFlag(story, node)) {
                 if (story.names.isW(node.parent(), "numPr"))

@@ -10,7 +10,6 @@ namespace engine::passes {
 namespace {
 
 using ooxml::Ns;
-using ooxml::PartNames;
 
 struct OpenField
 {
@@ -39,11 +38,12 @@ void RepairFields(Story& story)
     std::vector<OpenField> open;
     std::vector<pugi::xml_node> orphans;
     WalkTree(story.root, [&](pugi::xml_node node) {
-        if (node.type() != pugi::node_element)
+        const auto name = story.names.element(node);
+        if (!name.element)
             return false;
-        if (story.names.nsOf(node.name()) != Ns::W)
+        if (name.ns != Ns::W)
             return true;
-        const auto local = PartNames::localOf(node.name());
+        const auto local = name.local;
         if (local == "fldChar") {
             const std::string_view type = story.names.attrW(node, "fldCharType").value();
             if (type == "begin") {

@@ -22,13 +22,14 @@ void CollectReferences(pugi::xml_node root, References& references)
 {
     const PartNames names(root);
     WalkTree(root, [&](pugi::xml_node node) {
-        if (node.type() != pugi::node_element)
+        const auto name = names.element(node);
+        if (!name.element)
             return false;
-        if (names.isW(node, "footnoteReference"))
+        if (name.isW("footnoteReference"))
             references.footnotes.insert(names.attrW(node, "id").value());
-        else if (names.isW(node, "endnoteReference"))
+        else if (name.isW("endnoteReference"))
             references.endnotes.insert(names.attrW(node, "id").value());
-        else if (names.isW(node, "commentReference"))
+        else if (name.isW("commentReference"))
             references.comments.insert(names.attrW(node, "id").value());
         return true;
     });
@@ -59,9 +60,10 @@ void RemoveCommentRanges(pugi::xml_node root, const std::set<std::string>& ids)
     const PartNames names(root);
     std::vector<pugi::xml_node> ranges;
     WalkTree(root, [&](pugi::xml_node node) {
-        if (node.type() != pugi::node_element)
+        const auto name = names.element(node);
+        if (!name.element)
             return false;
-        if ((names.isW(node, "commentRangeStart") || names.isW(node, "commentRangeEnd")) &&
+        if ((name.isW("commentRangeStart") || name.isW("commentRangeEnd")) &&
             ids.contains(names.attrW(node, "id").value()))
             ranges.push_back(node);
         return true;

@@ -9,7 +9,6 @@ namespace engine::passes {
 namespace {
 
 using ooxml::Ns;
-using ooxml::PartNames;
 using ooxml::Role;
 
 pugi::xml_node DeletedMarkFlag(const Story& story, pugi::xml_node p)
@@ -26,11 +25,12 @@ pugi::xml_node DeletedMarkFlag(const Story& story, pugi::xml_node p)
 // Markers that may sit between paragraphs and travel into the joined one.
 bool IsBetweenMarker(const Story& story, pugi::xml_node node)
 {
-    if (story.names.revision(node))
+    const auto name = story.names.element(node);
+    if (story.names.revision(name))
         return true;
-    if (story.names.nsOf(node.name()) != Ns::W)
+    if (name.ns != Ns::W)
         return false;
-    const auto local = PartNames::localOf(node.name());
+    const auto local = name.local;
     return local == "bookmarkStart" || local == "bookmarkEnd" || local == "commentRangeStart" ||
            local == "commentRangeEnd" || local == "permStart" || local == "permEnd" || local == "proofErr";
 }
@@ -112,9 +112,10 @@ void JoinParagraphs(Story& story)
 {
     std::vector<pugi::xml_node> flagged;
     WalkTree(story.root, [&](pugi::xml_node node) {
-        if (story.names.isW(node, "p") && DeletedMarkFlag(story, node))
+        const auto name = story.names.element(node);
+        if (name.isW("p") && DeletedMarkFlag(story, node))
             flagged.push_back(node);
-        return node.type() == pugi::node_element;
+        return name.element;
     });
     std::unordered_set<void*> handled;
     std::vector<pugi::xml_node> finalDrops;

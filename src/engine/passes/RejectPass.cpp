@@ -166,7 +166,8 @@ void RestoreForReject(Story& story)
 {
     std::vector<pugi::xml_node> changes, numbering, merges, insertedCells;
     WalkTree(story.root, [&](pugi::xml_node node) {
-        if (story.names.isW(node, "tc")) {
+        const auto name = story.names.element(node);
+        if (name.isW("tc")) {
             const auto tcPr = story.names.child(node, Ns::W, "tcPr");
             for (auto marker = tcPr.first_child(); marker; marker = marker.next_sibling())
                 if (HasRole(story, marker, {Role::CellInserted})) {
@@ -175,9 +176,9 @@ void RestoreForReject(Story& story)
                 }
             return true;
         }
-        const auto* entry = story.names.revision(node);
+        const auto* entry = story.names.revision(name);
         if (!entry)
-            return node.type() == pugi::node_element;
+            return name.element;
         switch (entry->role) {
         case Role::Snapshot:
             changes.push_back(node);

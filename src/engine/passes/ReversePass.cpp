@@ -8,10 +8,11 @@ void ReverseRevisions(Story& story)
 {
     std::vector<pugi::xml_node> swaps;
     WalkTree(story.root, [&](pugi::xml_node node) {
-        const auto* entry = story.names.revision(node);
+        const auto name = story.names.element(node);
+        const auto* entry = story.names.revision(name);
         if (entry && entry->reversed)
             swaps.push_back(node);
-        return node.type() == pugi::node_element;
+        return name.element;
     });
     for (const auto node : swaps)
         RenameLocal(node, story.names.revision(node)->reversed);

@@ -8,12 +8,13 @@ void DropSnapshots(Story& story)
 {
     std::vector<pugi::xml_node> drops;
     WalkTree(story.root, [&](pugi::xml_node node) {
-        const auto* entry = story.names.revision(node);
+        const auto name = story.names.element(node);
+        const auto* entry = story.names.revision(name);
         if (entry && (entry->role == ooxml::Role::Snapshot || entry->role == ooxml::Role::NumberingChange)) {
             drops.push_back(node);
             return false;
         }
-        return node.type() == pugi::node_element;
+        return name.element;
     });
     for (const auto node : drops)
         RemoveTree(node);

@@ -126,12 +126,13 @@ void ApplyTableRevisions(Story& story)
     std::vector<pugi::xml_node> rows, cells, merges;
     std::unordered_set<void*> removedRows, removedCells;
     WalkTree(story.root, [&](pugi::xml_node node) {
-        if (story.names.isW(node, "tr") && HasFlag(story, story.names.child(node, Ns::W, "trPr"), Role::Deleted)) {
+        const auto name = story.names.element(node);
+        if (name.isW("tr") && HasFlag(story, story.names.child(node, Ns::W, "trPr"), Role::Deleted)) {
             rows.push_back(node);
             removedRows.insert(node.internal_object());
             return false;
         }
-        if (story.names.isW(node, "tc")) {
+        if (name.isW("tc")) {
             const auto tcPr = story.names.child(node, Ns::W, "tcPr");
             if (HasFlag(story, tcPr, Role::CellDeleted)) {
                 cells.push_back(node);
@@ -139,10 +140,10 @@ void ApplyTableRevisions(Story& story)
                 return false;
             }
         }
-        const auto* entry = story.names.revision(node);
+        const auto* entry = story.names.revision(name);
         if (entry && (entry->role == Role::CellMerged || entry->role == Role::CellInserted))
             merges.push_back(node);
-        return node.type() == pugi::node_element;
+        return name.element;
     });
     for (const auto marker : merges) {
         if (story.names.revision(marker)->role == Role::CellMerged) {

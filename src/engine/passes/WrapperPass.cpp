@@ -11,18 +11,16 @@ namespace engine::passes {
 namespace {
 
 using ooxml::Ns;
-using ooxml::PartNames;
 using ooxml::Role;
 
 // A math object (m:f, m:sSup...) flagged deleted in the m:ctrlPr of its own property element.
-bool IsDeletedMathObject(const Story& story, pugi::xml_node node)
+bool IsDeletedMathObject(const Story& story, pugi::xml_node node, const ooxml::ElementName& name)
 {
-    if (story.names.nsOf(node.name()) != Ns::M)
+    if (name.ns != Ns::M)
         return false;
     for (auto properties = node.first_child(); properties; properties = properties.next_sibling()) {
-        const auto local = PartNames::localOf(properties.name());
-        if (properties.type() != pugi::node_element || !local.ends_with("Pr") ||
-            story.names.nsOf(properties.name()) != Ns::M)
+        const auto property = story.names.element(properties);
+        if (!property.element || !property.local.ends_with("Pr") || property.ns != Ns::M)
             continue;
         const auto ctrlPr = story.names.child(properties, Ns::M, "ctrlPr");
         if (ctrlPr && HoldsDeletion(story, ctrlPr))
@@ -57,9 +55,10 @@ void ApplyWrapperRevisions(Story& story)
     WalkTree(
         story.root,
         [&](pugi::xml_node node) {
-            if (node.type() != pugi::node_element)
+            const auto name = story.names.element(node);
+            if (!name.element)
                 return false;
-            if (const auto* entry = story.names.revision(node)) {
+            if (const auto* entry = story.names.revision(name)) {
                 const std::string id = story.names.attrW(node, "id").value();
                 if (entry->role == Role::WrapperDelStart)
                     openDeleted.insert(id);
@@ -70,15 +69,15 @@ void ApplyWrapperRevisions(Story& story)
                     markers.push_back(node);
                 return true;
             }
-            if (IsDeletedMathObject(story, node)) {
+            if (IsDeletedMathObject(story, node, name)) {
                 mathObjects.push_back(node);
                 return false;
             }
-            if (story.names.is(node, Ns::M, "ctrlPr")) {
+            if (name.is(Ns::M, "ctrlPr")) {
                 ctrlFlags.push_back(node);
                 return false;
             }
-            if ((story.names.isW(node, "sdt") || story.names.isW(node, "customXml")) && !openDeleted.empty())
+            if ((name.isW("sdt") || name.isW("customXml")) && !openDeleted.empty())
                 entered.push_back(node);
             return true;
         },
