@@ -371,18 +371,100 @@ std::vector<std::string> Lines(const std::vector<std::string>& paragraphs)
 
 } // namespace
 
-std::optional<std::string> NormalisedBodyText(const std::filesystem::path& package)
+namespace {
+
+// What both sides must write alike before the texts are read (see NormalisedText).
+void Normalise(pugi::xml_node root, const engine::ooxml::PartNames& names)
+{
+    RemoveRepeatedFallbacks(root, names);
+    MaskVolatileFieldResults(root, names);
+    MarkParagraphSplittingBreaks(root, names);
+}
+
+// The part a relationship of the main part of this type ("footnotes") points to, or "" when none does.
+std::string RelatedPartName(const std::map<std::string, std::string>& parts, const std::string& mainName,
+                            const std::string& type)
+{
+    const auto slash = mainName.rfind('/');
+    const auto folder = mainName.substr(0, slash + 1);
+    const auto rels = parts.find(folder + "_rels/" + mainName.substr(slash + 1) + ".rels");
+    if (rels == parts.end())
+        return {};
+    pugi::xml_document document;
+    LoadXml(document, rels->second);
+    for (const auto relationship : document.first_child().children()) {
+        if (!std::string_view(relationship.attribute("Type").value()).ends_with("/" + type))
+            continue;
+        const std::string target = relationship.attribute("Target").value();
+        if (target.starts_with("/"))
+            return target.substr(1);
+        return (std::filesystem::path(folder) / target).lexically_normal().generic_string();
+    }
+    return {};
+}
+
+// The ids of the notes of this kind ("footnote") the main story refers to, in the order of the references.
+std::vector<std::string> NoteReferences(pugi::xml_node root, const engine::ooxml::PartNames& names,
+                                        const std::string& kind)
+{
+    std::vector<std::string> ids;
+    engine::passes::WalkTree(root, [&](pugi::xml_node node) {
+        if (node.type() != pugi::node_element)
+            return false;
+        if (names.isW(node, kind + "Reference"))
+            ids.emplace_back(names.attrW(node, "id").value());
+        return true;
+    });
+    return ids;
+}
+
+// The lines of the referenced notes, in the order of the references. LibreOffice numbers the notes
+// afresh and drops the ones nothing refers to, so notes are matched by their place, not their id.
+std::vector<std::string> NoteLines(const std::map<std::string, std::string>& parts, const std::string& mainName,
+                                   const std::vector<std::string>& references, const std::string& kind)
+{
+    std::vector<std::string> lines;
+    const auto part = parts.find(RelatedPartName(parts, mainName, kind + "s"));
+    pugi::xml_document document;
+    if (references.empty() || part == parts.end() || !LoadXml(document, part->second))
+        return lines;
+    const auto root = engine::passes::ElementRoot(document);
+    const engine::ooxml::PartNames names(root);
+    Normalise(root, names);
+    std::map<std::string, pugi::xml_node> notes;
+    for (const auto note : root.children())
+        if (names.isW(note, kind))
+            notes[names.attrW(note, "id").value()] = note;
+    for (const auto& id : references)
+        if (const auto note = notes.find(id); note != notes.end())
+            for (auto& line : Lines(ParagraphTexts(note->second)))
+                lines.push_back(std::move(line));
+    return lines;
+}
+
+void AppendSection(std::string& text, const std::string& heading, const std::vector<std::string>& lines)
+{
+    if (!lines.empty())
+        text += "== " + heading + "\n";
+    for (const auto& line : lines)
+        text += line + '\n';
+}
+
+} // namespace
+
+std::optional<std::string> NormalisedText(const std::filesystem::path& package)
 {
     const auto parts = ReadXmlParts(package);
-    const auto main = parts.find(MainPartName(parts));
+    const auto mainName = MainPartName(parts);
+    const auto main = parts.find(mainName);
     pugi::xml_document document;
     if (main == parts.end() || !LoadXml(document, main->second))
         return std::nullopt;
     const auto root = engine::passes::ElementRoot(document);
     const engine::ooxml::PartNames names(root);
-    RemoveRepeatedFallbacks(root, names);
-    MaskVolatileFieldResults(root, names);
-    MarkParagraphSplittingBreaks(root, names);
+    Normalise(root, names);
+    const auto footnotes = NoteReferences(root, names, "footnote");
+    const auto endnotes = NoteReferences(root, names, "endnote");
     // Text boxes are anchored objects: LibreOffice writes them at other places in the paragraph and in
     // another order, so their paragraphs are compared as a sorted list after the body text.
     std::vector<pugi::xml_node> boxes;
@@ -405,10 +487,9 @@ std::optional<std::string> NormalisedBodyText(const std::filesystem::path& packa
     std::string text;
     for (const auto& line : Lines(ParagraphTexts(document)))
         text += line + '\n';
-    if (!boxLines.empty())
-        text += "== text boxes\n";
-    for (const auto& line : boxLines)
-        text += line + '\n';
+    AppendSection(text, "text boxes", boxLines);
+    AppendSection(text, "footnotes", NoteLines(parts, mainName, footnotes, "footnote"));
+    AppendSection(text, "endnotes", NoteLines(parts, mainName, endnotes, "endnote"));
     return text;
 }
 

@@ -45,11 +45,13 @@ std::string MainPartName(const std::map<std::string, std::string>& parts);
 // The text of every paragraph in document order (tabs as '\t'); nested paragraphs count on their own.
 std::vector<std::string> ParagraphTexts(pugi::xml_node root);
 
-// The body text of a package as the LibreOffice comparison keeps it: one line per paragraph of the main
+// The text of a package as the LibreOffice comparison keeps it: one line per paragraph of the main
 // story that is not empty once white space is collapsed and invisible marks are dropped, each ending in
 // '\n'; results of date, time and sequence fields read "[field]"; text-box paragraphs follow, sorted, after
-// "== text boxes". Nothing when the package or its main part cannot be read.
-std::optional<std::string> NormalisedBodyText(const std::filesystem::path& package);
+// "== text boxes", then the footnotes and endnotes the main story refers to, in the order of the references,
+// after "== footnotes" / "== endnotes". Headers and footers are left out: LibreOffice renames, merges and
+// adds them per page style. Nothing when the package or its main part cannot be read.
+std::optional<std::string> NormalisedText(const std::filesystem::path& package);
 
 // Compares the paragraph texts of our story parts (by part name) with the same parts of the reference
 // package; empty when equal, otherwise where they first differ.

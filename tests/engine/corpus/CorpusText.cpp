@@ -1,4 +1,4 @@
-// corpus_text PACKAGE: prints the normalised body text the LibreOffice comparison of the corpus test uses,
+// corpus_text PACKAGE: prints the normalised text the LibreOffice comparison of the corpus test uses,
 // so derive-expected can keep the text of LibreOffice's own results.
 #include "CorpusFiles.h"
 
@@ -10,7 +10,7 @@ int main(int argc, char** argv)
         std::cerr << "usage: corpus_text PACKAGE\n";
         return 2;
     }
-    const auto text = corpus::NormalisedBodyText(argv[1]);
+    const auto text = corpus::NormalisedText(argv[1]);
     if (!text) {
         std::cerr << argv[1] << ": not a package with a readable main document part\n";
         return 1;

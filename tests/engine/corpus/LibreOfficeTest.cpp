@@ -1,5 +1,6 @@
-// The corpus packages without a Word result beside them, end to end through the object model, compared
-// with the body texts of LibreOffice's own accept/reject results kept in expected/ (see derive-expected).
+// The corpus packages without a Word result beside them, end to end through the object model, compared with
+// the texts (body, text boxes, notes) of LibreOffice's own accept/reject results kept in expected/ (see
+// derive-expected).
 #include "CorpusFiles.h"
 #include "EngineRun.h"
 #include "Sha256.h"
@@ -111,7 +112,7 @@ TEST(CorpusLibreOffice, DigestsMatchSha256sum)
         EXPECT_EQ(corpus::Sha256Hex(c.data), c.digest) << c.data.size() << " bytes";
 }
 
-TEST(CorpusLibreOffice, BodyTextKeepsWhatBothSidesWriteAlike)
+TEST(CorpusLibreOffice, TextKeepsWhatBothSidesWriteAlike)
 {
     testsupport::TempDir temp;
     const auto package =
@@ -131,14 +132,19 @@ TEST(CorpusLibreOffice, BodyTextKeepsWhatBothSidesWriteAlike)
                   "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>7/2/</w:t></w:r>"
                   "<w:r><w:t>2020</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
                   "<w:fldSimple w:instr=\"SEQ Table\"><w:r><w:t>3</w:t></w:r></w:fldSimple>"
-                  "<w:fldSimple w:instr=\"REF x\"><w:r><w:t>kept</w:t></w:r></w:fldSimple></w:p>")
+                  "<w:fldSimple w:instr=\"REF x\"><w:r><w:t>kept</w:t></w:r></w:fldSimple></w:p>"
+                  "<w:p><w:r><w:footnoteReference w:id=\"6\"/></w:r><w:r><w:footnoteReference "
+                  "w:id=\"7\"/></w:r></w:p>")
+            .footnotes("<w:footnote w:id=\"5\"><w:p><w:r><w:t>unused</w:t></w:r></w:p></w:footnote>"
+                       "<w:footnote w:id=\"7\"><w:p><w:r><w:t>second</w:t></w:r></w:p></w:footnote>"
+                       "<w:footnote w:id=\"6\"><w:p><w:r><w:t>first</w:t></w:r></w:p></w:footnote>")
             .write(temp.path(), "text.docx");
-    EXPECT_EQ(corpus::NormalisedBodyText(package),
-              "Two words\na b\nafter\npage\ntwosame\nOn [field] [field] kept\n== text boxes\nbox\n");
-    EXPECT_EQ(corpus::NormalisedBodyText(temp.path() / "missing.docx"), std::nullopt);
+    EXPECT_EQ(corpus::NormalisedText(package), "Two words\na b\nafter\npage\ntwosame\nOn [field] [field] kept\n== text "
+                                               "boxes\nbox\n== footnotes\nfirst\nsecond\n");
+    EXPECT_EQ(corpus::NormalisedText(temp.path() / "missing.docx"), std::nullopt);
 }
 
-TEST(CorpusLibreOffice, BodyTextsMatchLibreOfficesResults)
+TEST(CorpusLibreOffice, TextsMatchLibreOfficesResults)
 {
     const auto folder = corpus::CorpusFolder();
     if (!folder)
@@ -164,7 +170,7 @@ TEST(CorpusLibreOffice, BodyTextsMatchLibreOfficesResults)
                 ++skipped;
                 continue;
             }
-            const auto ours = corpus::NormalisedBodyText(output);
+            const auto ours = corpus::NormalisedText(output);
             problem = ours ? CompareWithExpected(*ours, expectation) : "our saved package cannot be read";
         } catch (const std::exception& error) {
             problem = std::string("failed: ") + error.what();
