@@ -16,6 +16,7 @@
 #include "engine/passes/RevisionPasses.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 
 namespace engine {
@@ -272,11 +273,17 @@ pugi::xml_node DocumentState::recall(std::size_t handle, const char* what)
 void DocumentState::save(const std::string& target)
 {
     require();
-    std::map<std::string, std::string> replaced;
-    for (const auto& part : m_changed)
-        replaced[part] = ooxml::SerializePart(*m_parts.at(part));
-    package::ReplaceAtomically(
-        target, [&](const std::string& temp) { package::WritePackage(*m_package, replaced, temp, target); });
+    package::ReplaceAtomically(target, [&](const std::string& temp) {
+        const std::string folder = std::filesystem::path(temp).parent_path().string();
+        std::map<std::string, std::unique_ptr<package::SpooledPart>> replaced;
+        for (const auto& part : m_changed) {
+            auto spooled = std::make_unique<package::SpooledPart>(folder, target);
+            ooxml::SerializePart(*m_parts.at(part), *spooled);
+            spooled->finish();
+            replaced.emplace(part, std::move(spooled));
+        }
+        package::WritePackage(*m_package, replaced, temp, target);
+    });
 }
 
 } // namespace engine

@@ -72,21 +72,14 @@ std::unique_ptr<pugi::xml_document> ParsePart(std::string xml, const std::string
     return document;
 }
 
-std::string SerializePart(pugi::xml_document& document)
+void SerializePart(pugi::xml_document& document, pugi::xml_writer& writer)
 {
     // The tree is written as UTF-8, whatever the part was read in.
     const pugi::xml_node declaration = document.first_child();
     pugi::xml_attribute encoding = declaration.attribute("encoding");
     if (declaration.type() == pugi::node_declaration && encoding && !EqualNoCase(encoding.value(), "UTF-8"))
         encoding.set_value("UTF-8");
-    // Written straight into one string: a stream would hold the text a second time while it is copied out.
-    struct StringWriter : pugi::xml_writer
-    {
-        std::string text;
-        void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
-    } writer;
     document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return std::move(writer.text);
 }
 
 } // namespace engine::ooxml

@@ -12,7 +12,8 @@ namespace engine::ooxml {
 // instructions; throws engine::Error naming file and part for broken XML or a DOCTYPE.
 std::unique_ptr<pugi::xml_document> ParsePart(std::string xml, const std::string& file, const std::string& part);
 
-// The tree as UTF-8 bytes: no indentation added, the original declaration kept (its encoding set to UTF-8).
-std::string SerializePart(pugi::xml_document& document);
+// Writes the tree to writer as UTF-8 bytes: no indentation added, the original declaration kept (its
+// encoding set to UTF-8).
+void SerializePart(pugi::xml_document& document, pugi::xml_writer& writer);
 
 } // namespace engine::ooxml

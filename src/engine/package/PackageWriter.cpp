@@ -6,7 +6,7 @@
 
 namespace engine::package {
 
-void WritePackage(const PackageReader& source, const std::map<std::string, std::string>& replaced,
+void WritePackage(const PackageReader& source, const std::map<std::string, std::unique_ptr<SpooledPart>>& replaced,
                   const std::string& path, const std::string& shownAs)
 {
     const std::string failed = "The document cannot be saved as " + Quoted(shownAs) + ": ";
@@ -30,7 +30,7 @@ void WritePackage(const PackageReader& source, const std::map<std::string, std::
         zip_source_t* data = nullptr;
         const auto changed = replaced.find(name);
         if (changed != replaced.end())
-            data = zip_source_buffer(out, changed->second.data(), changed->second.size(), 0);
+            data = changed->second->source(out);
         else
             // Compressed bytes are copied as they are: unchanged parts stay byte-identical and large media
             // stream through without being unpacked.

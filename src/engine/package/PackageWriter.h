@@ -2,8 +2,10 @@
 #pragma once
 
 #include "engine/package/PackageReader.h"
+#include "engine/package/SpooledPart.h"
 
 #include <map>
+#include <memory>
 #include <string>
 
 namespace engine::package {
@@ -11,7 +13,7 @@ namespace engine::package {
 // Writes source's entries in their order to the file at path; entries named in replaced get the given
 // bytes (deflated), all others are copied compressed, byte for byte. Throws engine::Error naming
 // shownAs, the file the user asked for (path is usually a temporary file beside it).
-void WritePackage(const PackageReader& source, const std::map<std::string, std::string>& replaced,
+void WritePackage(const PackageReader& source, const std::map<std::string, std::unique_ptr<SpooledPart>>& replaced,
                   const std::string& path, const std::string& shownAs);
 
 } // namespace engine::package
