@@ -124,7 +124,7 @@ std::string DocumentState::entryFor(const std::string& part) const
 void DocumentState::load(const std::string& part)
 {
     if (m_parts.count(part) == 0)
-        m_parts[part] = ooxml::ParsePart(m_package->read(part, package::kMaxXmlPartSize), m_path, part);
+        m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize);
 }
 
 pugi::xml_node DocumentState::root(const std::string& part)

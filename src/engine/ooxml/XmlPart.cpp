@@ -5,7 +5,6 @@
 #include "engine/ooxml/Namespaces.h"
 #include "engine/package/FormatDetection.h"
 
-#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -37,27 +36,28 @@ void keepLineBreakAfterDeclaration(pugi::xml_document& document, const std::stri
     document.insert_child_after(pugi::node_pcdata, document.first_child()).set_value(lineBreak.c_str());
 }
 
-// Hands the text to the parser without keeping a second copy alive while the tree is built: large
-// parts would otherwise sit in memory twice.
-pugi::xml_parse_result parseOwned(pugi::xml_document& document, std::string& xml)
-{
-    const std::size_t size = xml.size();
-    void* buffer = pugi::get_memory_allocation_function()(size == 0 ? 1 : size);
-    if (!buffer)
-        throw std::bad_alloc();
-    std::memcpy(buffer, xml.data(), size);
-    std::string().swap(xml);
-    return document.load_buffer_inplace_own(buffer, size, kParseFlags, pugi::encoding_auto);
-}
-
 } // namespace
 
-std::unique_ptr<pugi::xml_document> ParsePart(std::string xml, const std::string& file, const std::string& part)
+std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& package, const std::string& part,
+                                              std::uint64_t maxBytes)
 {
-    const std::string where = package::Quoted(file) + ", part /" + part;
-    const std::string lineBreak = lineBreakAfterDeclaration(xml);
+    const std::string where = package::Quoted(package.path()) + ", part /" + part;
+    // The entry is unpacked straight into the buffer the parser then owns and parses in place, so a large
+    // part is never held twice.
+    const auto release = pugi::get_memory_deallocation_function();
+    std::unique_ptr<void, decltype(release)> buffer(nullptr, release);
+    std::size_t size = 0;
+    package.read(part, maxBytes, [&](std::size_t declared) {
+        buffer.reset(pugi::get_memory_allocation_function()(declared == 0 ? 1 : declared));
+        if (!buffer)
+            throw std::bad_alloc();
+        size = declared;
+        return static_cast<char*>(buffer.get());
+    });
+    const std::string lineBreak = lineBreakAfterDeclaration({static_cast<const char*>(buffer.get()), size});
     auto document = std::make_unique<pugi::xml_document>();
-    const pugi::xml_parse_result result = parseOwned(*document, xml);
+    const pugi::xml_parse_result result =
+        document->load_buffer_inplace_own(buffer.release(), size, kParseFlags, pugi::encoding_auto);
     if (!result)
         throw Error(where + " holds broken XML: " + result.description() + " at byte offset " +
                     std::to_string(result.offset) + ".");

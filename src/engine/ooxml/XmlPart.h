@@ -1,16 +1,21 @@
 // Parsing a package part into a tree that serializes back to what was read.
 #pragma once
 
+#include "engine/package/PackageReader.h"
+
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace engine::ooxml {
 
-// Parses the XML of one part, keeping declaration, whitespace text, comments and processing
-// instructions; throws engine::Error naming file and part for broken XML or a DOCTYPE.
-std::unique_ptr<pugi::xml_document> ParsePart(std::string xml, const std::string& file, const std::string& part);
+// Unpacks and parses the XML of one part of at most maxBytes, keeping declaration, whitespace text,
+// comments and processing instructions; throws engine::Error naming file and part for a damaged entry,
+// broken XML or a DOCTYPE.
+std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& package, const std::string& part,
+                                              std::uint64_t maxBytes);
 
 // Writes the tree to writer as UTF-8 bytes: no indentation added, the original declaration kept (its
 // encoding set to UTF-8).

@@ -110,7 +110,8 @@ std::optional<std::uint64_t> PackageReader::find(const std::string& name) const
     return found->second;
 }
 
-std::string PackageReader::read(const std::string& name, std::uint64_t maxBytes) const
+void PackageReader::read(const std::string& name, std::uint64_t maxBytes,
+                         const std::function<char*(std::size_t)>& allocate) const
 {
     const std::string where = Quoted(m_path) + ", part /" + name;
     const auto index = find(name);
@@ -122,22 +123,24 @@ std::string PackageReader::read(const std::string& name, std::uint64_t maxBytes)
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(m_archive, *index, 0), &zip_fclose);
     if (!entry)
         throw Error(where + " cannot be unpacked: " + zip_strerror(m_archive) + ".");
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(declared));
-    char buffer[65536];
+    const auto size = static_cast<std::size_t>(declared);
+    char* bytes = allocate(size);
+    std::size_t done = 0;
+    char extra = 0;
     while (true) {
-        const zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
+        // Once the declared size is in, one byte more is asked for, to catch an entry that unpacks to more.
+        const bool full = done == size;
+        const zip_int64_t got = zip_fread(entry.get(), full ? &extra : bytes + done, full ? 1 : size - done);
         if (got < 0)
             throw Error(where + " is damaged: " + zip_error_strerror(zip_file_get_error(entry.get())) + ".");
         if (got == 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-        if (bytes.size() > declared)
+        if (full)
             throw Error(where + " is damaged: it unpacks to more than its declared size.");
+        done += static_cast<std::size_t>(got);
     }
-    if (bytes.size() != declared)
+    if (done != size)
         throw Error(where + " is damaged or truncated: it unpacks to less than its declared size.");
-    return bytes;
 }
 
 } // namespace engine::package

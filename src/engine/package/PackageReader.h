@@ -4,6 +4,7 @@
 #include <zip.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +34,10 @@ public:
     const std::vector<std::string>& entries() const { return m_entries; }
     // Index of the entry with exactly this name (no leading slash).
     std::optional<std::uint64_t> find(const std::string& name) const;
-    // The unpacked bytes of an entry, at most maxBytes; counts while inflating so a lying header cannot
+    // Unpacks an entry of at most maxBytes straight into memory allocate(declared size) hands out, so a
+    // large part is not copied on its way to the parser; counts while inflating so a lying header cannot
     // make it grow past its declared size.
-    std::string read(const std::string& name, std::uint64_t maxBytes) const;
+    void read(const std::string& name, std::uint64_t maxBytes, const std::function<char*(std::size_t)>& allocate) const;
     zip_t* archive() const { return m_archive; }
 
 private:
