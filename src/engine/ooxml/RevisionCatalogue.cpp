@@ -157,8 +157,17 @@ Ns PartNames::nsOf(std::string_view qualifiedName) const
 
 Ns PartNames::nsOfPrefix(std::string_view prefix) const
 {
+    // Prefixes are a few characters long: compared by hand, not through a call to memcmp.
+    const auto same = [&](const std::string& declared) {
+        if (declared.size() != prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i)
+            if (declared[i] != prefix[i])
+                return false;
+        return true;
+    };
     for (const auto& [declared, ns] : m_prefixes)
-        if (declared == prefix)
+        if (same(declared))
             return ns;
     return Ns::Other;
 }
@@ -179,9 +188,11 @@ std::string_view PartNames::localIn(pugi::xml_node node, Ns ns) const
 
 ElementName PartNames::element(pugi::xml_node node) const
 {
-    if (node.type() != pugi::node_element)
+    // Text nodes, the commonest non-elements, have no name: they are told apart without asking the type.
+    const char* name = node.name();
+    if (*name == '\0' || node.type() != pugi::node_element)
         return {};
-    const auto [prefix, local] = Split(node.name());
+    const auto [prefix, local] = Split(name);
     return {true, nsOfPrefix(prefix), local};
 }
 

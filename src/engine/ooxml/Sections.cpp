@@ -26,6 +26,7 @@ std::vector<pugi::xml_node> SectionProperties(pugi::xml_node documentRoot, const
     std::vector<pugi::xml_node> sections;
     const pugi::xml_node body = documentRoot.child(names.w("body").c_str());
     const std::string paragraph = names.w("p");
+    const std::string paragraphProperties = names.w("pPr");
     const std::string sectPr = names.w("sectPr");
     const std::string table = names.w("tbl");
     // Only paragraphs of the body itself (or of wrappers such as content controls around them) end
@@ -33,7 +34,7 @@ std::vector<pugi::xml_node> SectionProperties(pugi::xml_node documentRoot, const
     ForEachElement(body, [&](pugi::xml_node element) {
         const std::string_view name = element.name();
         if (name == paragraph) {
-            if (pugi::xml_node properties = element.child(names.w("pPr").c_str()).child(sectPr.c_str()))
+            if (pugi::xml_node properties = element.child(paragraphProperties.c_str()).child(sectPr.c_str()))
                 sections.push_back(properties);
             return Walk::Skip;
         }

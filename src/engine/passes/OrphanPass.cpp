@@ -80,6 +80,9 @@ void RemoveOrphanedNotesAndComments(const std::vector<pugi::xml_node>& storyRoot
     footnotesRoot = ElementRoot(footnotesRoot);
     endnotesRoot = ElementRoot(endnotesRoot);
     commentsRoot = ElementRoot(commentsRoot);
+    // Without notes or comments there is nothing to lose its reference, and no story need be read.
+    if (!footnotesRoot && !endnotesRoot && !commentsRoot)
+        return;
     // Notes and comments can themselves hold references (a comment on footnote text).
     References references;
     for (const auto root : storyRoots)
