@@ -1,9 +1,10 @@
-// The new bytes of a changed part, kept in an anonymous file beside the output until the package is written.
+// The new bytes of a changed part: small ones in memory, large ones in an anonymous file beside the output.
 #include "engine/package/SpooledPart.h"
 
 #include "engine/WordAutomation.h"
 #include "engine/package/FormatDetection.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace engine::package {
 
@@ -34,13 +36,10 @@ int anonymousFile(const std::string& folder)
 
 } // namespace
 
-SpooledPart::SpooledPart(const std::string& folder, const std::string& shownAs) : m_shownAs(shownAs)
+SpooledPart::SpooledPart(std::string folder, std::string shownAs)
+    : m_folder(std::move(folder)), m_shownAs(std::move(shownAs))
 {
     zip_error_init(&m_error);
-    m_fd = anonymousFile(folder);
-    if (m_fd < 0)
-        fail(errno);
-    m_buffer.reserve(kBufferSize);
 }
 
 SpooledPart::~SpooledPart()
@@ -58,28 +57,32 @@ void SpooledPart::fail(int error) const
 
 void SpooledPart::append(const char* data, std::size_t size)
 {
-    if (m_buffer.size() + size > kBufferSize)
-        flush();
-    if (size >= kBufferSize) {
-        m_buffer.assign(data, data + size);
-        flush();
-        return;
-    }
     m_buffer.insert(m_buffer.end(), data, data + size);
+    if (m_buffer.size() >= kBufferSize)
+        flush();
 }
 
 void SpooledPart::finish()
 {
-    flush();
-    std::vector<char>().swap(m_buffer);
+    if (m_fd >= 0) {
+        flush();
+        std::vector<char>().swap(m_buffer);
+    } else {
+        m_buffer.shrink_to_fit();
+    }
 }
 
 void SpooledPart::flush()
 {
+    if (m_fd < 0) {
+        m_fd = anonymousFile(m_folder);
+        if (m_fd < 0)
+            fail(errno);
+    }
     const char* data = m_buffer.data();
     std::size_t left = m_buffer.size();
     while (left > 0) {
-        const ssize_t written = ::pwrite(m_fd, data, left, static_cast<off_t>(m_size));
+        const ssize_t written = ::pwrite(m_fd, data, left, static_cast<off_t>(m_written));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -87,7 +90,7 @@ void SpooledPart::flush()
         }
         data += written;
         left -= static_cast<std::size_t>(written);
-        m_size += static_cast<std::uint64_t>(written);
+        m_written += static_cast<std::uint64_t>(written);
     }
     m_buffer.clear();
 }
@@ -105,12 +108,18 @@ zip_int64_t SpooledPart::callback(void* self, void* data, zip_uint64_t length, z
         part->m_readOffset = 0;
         return 0;
     case ZIP_SOURCE_READ: {
-        const std::uint64_t left = part->m_size - part->m_readOffset;
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, left));
+        const std::uint64_t left = part->size() - part->m_readOffset;
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, left));
         ssize_t got = 0;
-        do
-            got = ::pread(part->m_fd, data, wanted, static_cast<off_t>(part->m_readOffset));
-        while (got < 0 && errno == EINTR);
+        if (part->m_fd < 0) {
+            if (wanted > 0)
+                std::memcpy(data, part->m_buffer.data() + part->m_readOffset, wanted);
+            got = static_cast<ssize_t>(wanted);
+        } else {
+            do
+                got = ::pread(part->m_fd, data, wanted, static_cast<off_t>(part->m_readOffset));
+            while (got < 0 && errno == EINTR);
+        }
         if (got < 0) {
             zip_error_set(&part->m_error, ZIP_ER_READ, errno);
             return -1;
@@ -128,8 +137,8 @@ zip_int64_t SpooledPart::callback(void* self, void* data, zip_uint64_t length, z
             return -1;
         zip_stat_init(stat);
         stat->mtime = std::time(nullptr);
-        stat->size = part->m_size;
-        stat->comp_size = part->m_size;
+        stat->size = part->size();
+        stat->comp_size = part->size();
         stat->comp_method = ZIP_CM_STORE;
         stat->encryption_method = ZIP_EM_NONE;
         stat->valid =
