@@ -13,17 +13,20 @@ template <class Enter, class Leave> void WalkTree(pugi::xml_node root, Enter ent
 {
     if (!root)
         return;
+    // Each step asks pugixml once: these walks run over every node, many times per document.
     for (auto node = root;;) {
-        if (enter(node) && node.first_child()) {
-            node = node.first_child();
-            continue;
+        if (enter(node)) {
+            if (const auto child = node.first_child()) {
+                node = child;
+                continue;
+            }
         }
         for (;;) {
             leave(node);
             if (node == root)
                 return;
-            if (node.next_sibling()) {
-                node = node.next_sibling();
+            if (const auto next = node.next_sibling()) {
+                node = next;
                 break;
             }
             node = node.parent();
