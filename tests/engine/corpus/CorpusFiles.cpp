@@ -257,8 +257,8 @@ namespace {
 
 bool IsVolatileField(const std::string& instruction)
 {
-    static const std::set<std::string> volatileFields{"DATE",     "TIME",       "SEQ",     "PRINTDATE",
-                                                      "SAVEDATE", "CREATEDATE", "EDITTIME"};
+    static const std::set<std::string> volatileFields{"DATE",       "TIME",     "SEQ",  "PRINTDATE", "SAVEDATE",
+                                                      "CREATEDATE", "EDITTIME", "PAGE", "NUMPAGES",  "SECTIONPAGES"};
     std::stringstream words(instruction);
     std::string first;
     words >> first;
@@ -267,8 +267,8 @@ bool IsVolatileField(const std::string& instruction)
     return volatileFields.contains(first);
 }
 
-// LibreOffice recomputes dates, times and sequence numbers when it loads a document, so the result of each
-// such field becomes the one word "[field]" on both sides.
+// LibreOffice recomputes dates, times, sequence and page numbers when it loads a document, so the result of
+// each such field becomes the one word "[field]" on both sides.
 void MaskVolatileFieldResults(pugi::xml_node root, const engine::ooxml::PartNames& names)
 {
     struct Field
@@ -381,26 +381,70 @@ void Normalise(pugi::xml_node root, const engine::ooxml::PartNames& names)
     MarkParagraphSplittingBreaks(root, names);
 }
 
-// The part a relationship of the main part of this type ("footnotes") points to, or "" when none does.
-std::string RelatedPartName(const std::map<std::string, std::string>& parts, const std::string& mainName,
-                            const std::string& type)
+// The targets of the main part's relationships, as part names, by relationship id and by type ("footnotes").
+struct Relationships
 {
+    std::map<std::string, std::string> byId, byType;
+};
+
+Relationships MainRelationships(const std::map<std::string, std::string>& parts, const std::string& mainName)
+{
+    Relationships relationships;
     const auto slash = mainName.rfind('/');
     const auto folder = mainName.substr(0, slash + 1);
     const auto rels = parts.find(folder + "_rels/" + mainName.substr(slash + 1) + ".rels");
     if (rels == parts.end())
-        return {};
+        return relationships;
     pugi::xml_document document;
     LoadXml(document, rels->second);
     for (const auto relationship : document.first_child().children()) {
-        if (!std::string_view(relationship.attribute("Type").value()).ends_with("/" + type))
-            continue;
         const std::string target = relationship.attribute("Target").value();
-        if (target.starts_with("/"))
-            return target.substr(1);
-        return (std::filesystem::path(folder) / target).lexically_normal().generic_string();
+        const auto name = target.starts_with("/")
+                              ? target.substr(1)
+                              : (std::filesystem::path(folder) / target).lexically_normal().generic_string();
+        const std::string type = relationship.attribute("Type").value();
+        relationships.byId[relationship.attribute("Id").value()] = name;
+        relationships.byType.emplace(type.substr(type.rfind('/') + 1), name);
     }
-    return {};
+    return relationships;
+}
+
+// The lines of a story part with the same normalisation as the body, in document order.
+std::vector<std::string> PartLines(const std::map<std::string, std::string>& parts, const std::string& name)
+{
+    const auto part = parts.find(name);
+    pugi::xml_document document;
+    if (part == parts.end() || !LoadXml(document, part->second))
+        return {};
+    const auto root = engine::passes::ElementRoot(document);
+    Normalise(root, engine::ooxml::PartNames(root));
+    return Lines(ParagraphTexts(root));
+}
+
+// The distinct lines of every header and footer the sections refer to, sorted. LibreOffice renames the
+// parts, writes them per page style and may repeat one for another section, so neither names nor order
+// nor repetitions are comparable; the text is.
+std::vector<std::string> HeaderAndFooterLines(const std::map<std::string, std::string>& parts,
+                                              const Relationships& relationships, pugi::xml_node root,
+                                              const engine::ooxml::PartNames& names)
+{
+    std::set<std::string> partNames;
+    engine::passes::WalkTree(root, [&](pugi::xml_node node) {
+        if (node.type() != pugi::node_element)
+            return false;
+        if (names.isW(node, "headerReference") || names.isW(node, "footerReference"))
+            for (const auto attribute : node.attributes())
+                if (std::string_view(attribute.name()).ends_with(":id"))
+                    if (const auto found = relationships.byId.find(attribute.value());
+                        found != relationships.byId.end())
+                        partNames.insert(found->second);
+        return true;
+    });
+    std::set<std::string> lines;
+    for (const auto& name : partNames)
+        for (auto& line : PartLines(parts, name))
+            lines.insert(std::move(line));
+    return {lines.begin(), lines.end()};
 }
 
 // The ids of the notes of this kind ("footnote") the main story refers to, in the order of the references.
@@ -420,13 +464,16 @@ std::vector<std::string> NoteReferences(pugi::xml_node root, const engine::ooxml
 
 // The lines of the referenced notes, in the order of the references. LibreOffice numbers the notes
 // afresh and drops the ones nothing refers to, so notes are matched by their place, not their id.
-std::vector<std::string> NoteLines(const std::map<std::string, std::string>& parts, const std::string& mainName,
+std::vector<std::string> NoteLines(const std::map<std::string, std::string>& parts, const Relationships& relationships,
                                    const std::vector<std::string>& references, const std::string& kind)
 {
     std::vector<std::string> lines;
-    const auto part = parts.find(RelatedPartName(parts, mainName, kind + "s"));
+    const auto name = relationships.byType.find(kind + "s");
+    if (references.empty() || name == relationships.byType.end())
+        return lines;
+    const auto part = parts.find(name->second);
     pugi::xml_document document;
-    if (references.empty() || part == parts.end() || !LoadXml(document, part->second))
+    if (part == parts.end() || !LoadXml(document, part->second))
         return lines;
     const auto root = engine::passes::ElementRoot(document);
     const engine::ooxml::PartNames names(root);
@@ -488,8 +535,10 @@ std::optional<std::string> NormalisedText(const std::filesystem::path& package)
     for (const auto& line : Lines(ParagraphTexts(document)))
         text += line + '\n';
     AppendSection(text, "text boxes", boxLines);
-    AppendSection(text, "footnotes", NoteLines(parts, mainName, footnotes, "footnote"));
-    AppendSection(text, "endnotes", NoteLines(parts, mainName, endnotes, "endnote"));
+    const auto relationships = MainRelationships(parts, mainName);
+    AppendSection(text, "footnotes", NoteLines(parts, relationships, footnotes, "footnote"));
+    AppendSection(text, "endnotes", NoteLines(parts, relationships, endnotes, "endnote"));
+    AppendSection(text, "headers and footers", HeaderAndFooterLines(parts, relationships, root, names));
     return text;
 }
 

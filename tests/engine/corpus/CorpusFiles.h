@@ -47,10 +47,10 @@ std::vector<std::string> ParagraphTexts(pugi::xml_node root);
 
 // The text of a package as the LibreOffice comparison keeps it: one line per paragraph of the main
 // story that is not empty once white space is collapsed and invisible marks are dropped, each ending in
-// '\n'; results of date, time and sequence fields read "[field]"; text-box paragraphs follow, sorted, after
-// "== text boxes", then the footnotes and endnotes the main story refers to, in the order of the references,
-// after "== footnotes" / "== endnotes". Headers and footers are left out: LibreOffice renames, merges and
-// adds them per page style. Nothing when the package or its main part cannot be read.
+// '\n'; results of date, time, sequence and page-number fields read "[field]"; then, each after its
+// "== ..." heading: text-box paragraphs sorted; the footnotes and the endnotes the main story refers to, in
+// the order of the references; the distinct lines of the headers and footers, sorted (LibreOffice renames
+// them and writes them per page style). Nothing when the package or its main part cannot be read.
 std::optional<std::string> NormalisedText(const std::filesystem::path& package);
 
 // Compares the paragraph texts of our story parts (by part name) with the same parts of the reference

@@ -138,9 +138,13 @@ TEST(CorpusLibreOffice, TextKeepsWhatBothSidesWriteAlike)
             .footnotes("<w:footnote w:id=\"5\"><w:p><w:r><w:t>unused</w:t></w:r></w:p></w:footnote>"
                        "<w:footnote w:id=\"7\"><w:p><w:r><w:t>second</w:t></w:r></w:p></w:footnote>"
                        "<w:footnote w:id=\"6\"><w:p><w:r><w:t>first</w:t></w:r></w:p></w:footnote>")
+            .header("header1.xml", "<w:p><w:r><w:t xml:space=\"preserve\">Page </w:t></w:r><w:fldSimple "
+                                   "w:instr=\" PAGE \"><w:r><w:t>4</w:t></w:r></w:fldSimple></w:p>")
+            .footer("footer1.xml", "<w:p><w:r><w:t>Corvanel</w:t></w:r></w:p>")
             .write(temp.path(), "text.docx");
-    EXPECT_EQ(corpus::NormalisedText(package), "Two words\na b\nafter\npage\ntwosame\nOn [field] [field] kept\n== text "
-                                               "boxes\nbox\n== footnotes\nfirst\nsecond\n");
+    EXPECT_EQ(corpus::NormalisedText(package),
+              "Two words\na b\nafter\npage\ntwosame\nOn [field] [field] kept\n== text "
+              "boxes\nbox\n== footnotes\nfirst\nsecond\n== headers and footers\nCorvanel\nPage [field]\n");
     EXPECT_EQ(corpus::NormalisedText(temp.path() / "missing.docx"), std::nullopt);
 }
 
