@@ -204,3 +204,30 @@ TEST(PackageSave, NewFileGetsOrdinaryPermissions)
     ASSERT_EQ(::stat(dir.file("out.docx").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
+
+TEST(PackageSave, ChangedPartLargerThanTheWriteBufferIsWrittenWhole)
+{
+    // Several megabytes of changed text: the new part goes through a scratch file on its way into the package.
+    constexpr int kParagraphs = 40000;
+    std::string body;
+    for (int i = 0; i < kParagraphs; ++i)
+        body += "<w:p><w:r><w:t>paragraph " + std::to_string(i) + R"(</w:t></w:r><w:ins w:id=")" + std::to_string(i) +
+                R"(" w:author="A"><w:r><w:t xml:space="preserve"> added text</w:t></w:r></w:ins></w:p>)";
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(DocxBuilder().body(body), dir);
+    opened.document.Revisions().AcceptAll();
+    const std::string out = dir.file("out.docx");
+    opened.document.SaveAs(out);
+
+    const std::string xml = ReadPackagePart(out, "word/document.xml");
+    ASSERT_GT(xml.size(), 2u * 1024 * 1024);
+    EXPECT_EQ(enginetest::RevisionsIn(out, "word/document.xml"), 0u);
+    std::size_t paragraphs = 0;
+    for (auto at = xml.find("<w:p>"); at != std::string::npos; at = xml.find("<w:p>", at + 1))
+        ++paragraphs;
+    EXPECT_EQ(paragraphs, static_cast<std::size_t>(kParagraphs));
+    EXPECT_NE(xml.find("<w:t>paragraph 0</w:t>"), std::string::npos);
+    EXPECT_NE(xml.find("paragraph " + std::to_string(kParagraphs - 1) + "</w:t>"), std::string::npos);
+    EXPECT_TRUE(xml.ends_with("</w:document>")) << xml.substr(xml.size() - 100);
+    EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"in.docx", "out.docx"}));
+}

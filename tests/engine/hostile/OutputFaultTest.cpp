@@ -18,6 +18,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -90,9 +91,17 @@ std::vector<Fault> faults()
     };
 }
 
-// A document larger than the small file system, whose image does not compress.
-std::string largeDocument(const fs::path& folder)
+// Documents larger than the small file system: one through an image that does not compress, one through a
+// changed part of several megabytes, which is set aside in the output folder while the package is written.
+std::string largeDocument(const fs::path& folder, bool largePart)
 {
+    if (largePart) {
+        std::string body;
+        for (int i = 0; i < 30000; ++i)
+            body += R"(<w:p><w:ins w:id=")" + std::to_string(i) +
+                    R"(" w:author="A"><w:r><w:t>added paragraph text</w:t></w:r></w:ins></w:p>)";
+        return testsupport::DocxBuilder().body(body).write(folder, "doc.docx");
+    }
     std::mt19937 random(7);
     std::string image(200 * 1024, '\0');
     for (auto& byte : image)
@@ -108,13 +117,15 @@ std::string largeDocument(const fs::path& folder)
 TEST(OutputFault, IsReportedWithoutPartialFilesAndTheBatchGoesOn)
 {
     for (const auto& fault : faults()) {
-        for (const Mode mode : {Mode::Accept, Mode::Reject}) {
+        for (const auto& [mode, largePart] :
+             {std::pair{Mode::Accept, false}, std::pair{Mode::Reject, false}, std::pair{Mode::Accept, true}}) {
             SCOPED_TRACE(fault.name);
             SCOPED_TRACE(mode == Mode::Accept ? "accept" : "reject");
+            SCOPED_TRACE(largePart ? "large changed part" : "large image");
             testsupport::TempDir temp;
             const fs::path out = temp.path() / "out";
             fs::create_directories(out);
-            const std::string source = largeDocument(temp.path());
+            const std::string source = largeDocument(temp.path(), largePart);
             const std::string before = readFile(source);
             const std::string preExisting = readFile((out / "doc.docx").string());
             std::unique_ptr<ScratchMount> mount;
