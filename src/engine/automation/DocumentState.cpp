@@ -123,8 +123,12 @@ std::string DocumentState::entryFor(const std::string& part) const
 
 void DocumentState::load(const std::string& part)
 {
-    if (m_parts.count(part) == 0)
-        m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize);
+    if (m_parts.count(part) != 0)
+        return;
+    bool mayHoldRevisions = true;
+    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &mayHoldRevisions);
+    if (!mayHoldRevisions)
+        m_withoutRevisions.insert(part);
 }
 
 pugi::xml_node DocumentState::root(const std::string& part)
@@ -145,6 +149,7 @@ const ooxml::StoryList& DocumentState::stories()
 void DocumentState::markChanged(const std::string& part)
 {
     m_changed.insert(part);
+    m_withoutRevisions.erase(part);
 }
 
 const std::vector<pugi::xml_node>& DocumentState::sections()
@@ -216,7 +221,7 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
         ooxml::CommentParagraphIds(coversMain ? rootOf(m_stories.comments) : pugi::xml_node());
     bool changed = false;
     for (const auto& part : parts) {
-        if (!passes::ApplyRevisions(root(part), action))
+        if (m_withoutRevisions.count(part) != 0 || !passes::ApplyRevisions(root(part), action))
             continue;
         // Sections and frames live in the main text only; a header or footer leaves them as they were.
         if (part == m_stories.main)

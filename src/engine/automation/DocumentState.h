@@ -65,6 +65,8 @@ private:
     std::unique_ptr<package::PackageReader> m_package;
     std::map<std::string, std::unique_ptr<pugi::xml_document>> m_parts;
     std::set<std::string> m_changed;
+    // Parts whose text as read holds no tracked-change element; the passes skip them until they change.
+    std::set<std::string> m_withoutRevisions;
     ooxml::StoryList m_stories;
     std::vector<ooxml::Relationship> m_mainRelationships;
     ooxml::Prefixes m_names{pugi::xml_node()};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace engine::ooxml {
 
@@ -294,6 +295,46 @@ bool HoldsRevisionElements(pugi::xml_node root, const PartNames& names)
             node = node.parent();
         }
     }
+}
+
+namespace {
+
+// The bytes the XML parser takes into an element name; any other byte ends it.
+bool IsNameByte(unsigned char byte)
+{
+    return byte >= 0x80 || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= '0' && byte <= '9') || byte == '_' || byte == ':' || byte == '-' || byte == '.';
+}
+
+// UTF-16 and UTF-32 text is told by its byte order mark or the zero bytes around its first '<'.
+bool LooksWideEncoded(std::string_view xml)
+{
+    const std::string_view head = xml.substr(0, 4);
+    return head.starts_with("\xFE\xFF") || head.starts_with("\xFF\xFE") || head.find('\0') != std::string_view::npos;
+}
+
+} // namespace
+
+bool MayHoldRevisionElements(std::string_view xml)
+{
+    if (LooksWideEncoded(xml))
+        return true;
+    // Every start tag is '<' and its name; a '<' in a comment or CDATA only makes the answer more cautious.
+    const char* const end = xml.data() + xml.size();
+    for (const char* at = xml.data(); at < end;) {
+        const auto* open = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)));
+        if (open == nullptr)
+            return false;
+        const char* name = open + 1;
+        const char* stop = name;
+        while (stop < end && IsNameByte(static_cast<unsigned char>(*stop)))
+            ++stop;
+        const std::string_view qualified(name, static_cast<std::size_t>(stop - name));
+        if (!qualified.empty() && Catalogue().find(PartNames::localOf(qualified)) != nullptr)
+            return true;
+        at = stop > name ? stop : name;
+    }
+    return false;
 }
 
 } // namespace engine::ooxml

@@ -118,4 +118,9 @@ std::size_t CountRevisionElements(pugi::xml_node root);
 // True when the tree under root holds any tracked-change element; stops at the first one.
 bool HoldsRevisionElements(pugi::xml_node root, const PartNames& names);
 
+// False only when the unparsed XML text certainly holds no tracked-change element: no tag's local name is
+// one of the catalogue's, whatever its prefix. Text in an encoding other than UTF-8 or Latin-1 counts as
+// holding some.
+bool MayHoldRevisionElements(std::string_view xml);
+
 } // namespace engine::ooxml

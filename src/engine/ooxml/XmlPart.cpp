@@ -3,6 +3,7 @@
 
 #include "engine/WordAutomation.h"
 #include "engine/ooxml/Namespaces.h"
+#include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/package/FormatDetection.h"
 
 #include <new>
@@ -39,7 +40,7 @@ void keepLineBreakAfterDeclaration(pugi::xml_document& document, const std::stri
 } // namespace
 
 std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& package, const std::string& part,
-                                              std::uint64_t maxBytes)
+                                              std::uint64_t maxBytes, bool* mayHoldRevisions)
 {
     const std::string where = package::Quoted(package.path()) + ", part /" + part;
     // The entry is unpacked straight into the buffer the parser then owns and parses in place, so a large
@@ -54,7 +55,11 @@ std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& pack
         size = declared;
         return static_cast<char*>(buffer.get());
     });
-    const std::string lineBreak = lineBreakAfterDeclaration({static_cast<const char*>(buffer.get()), size});
+    const std::string_view text(static_cast<const char*>(buffer.get()), size);
+    const std::string lineBreak = lineBreakAfterDeclaration(text);
+    // Parsing in place overwrites the text, so it is looked at first.
+    if (mayHoldRevisions != nullptr)
+        *mayHoldRevisions = MayHoldRevisionElements(text);
     auto document = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result =
         document->load_buffer_inplace_own(buffer.release(), size, kParseFlags, pugi::encoding_auto);

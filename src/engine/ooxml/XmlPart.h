@@ -13,9 +13,10 @@ namespace engine::ooxml {
 
 // Unpacks and parses the XML of one part of at most maxBytes, keeping declaration, whitespace text,
 // comments and processing instructions; throws engine::Error naming file and part for a damaged entry,
-// broken XML or a DOCTYPE.
+// broken XML or a DOCTYPE. When mayHoldRevisions is given, it is set from the text before parsing
+// (see MayHoldRevisionElements), which is cheaper than searching the tree afterwards.
 std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& package, const std::string& part,
-                                              std::uint64_t maxBytes);
+                                              std::uint64_t maxBytes, bool* mayHoldRevisions = nullptr);
 
 // Writes the tree to writer as UTF-8 bytes: no indentation added, the original declaration kept (its
 // encoding set to UTF-8).
