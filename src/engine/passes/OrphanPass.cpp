@@ -5,6 +5,8 @@
 
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace engine::passes {
 
@@ -35,23 +37,37 @@ void CollectReferences(pugi::xml_node root, References& references)
     });
 }
 
-// Removes the children named local whose id nobody refers to; separator notes always stay.
-std::set<std::string> RemoveUnreferenced(pugi::xml_node root, const char* local, const std::set<std::string>& ids)
+// A note or comment that goes when nobody refers to its id.
+struct Candidate
+{
+    pugi::xml_node node;
+    std::string id;
+};
+
+// The children named local that may go; separator notes always stay.
+std::vector<Candidate> Removable(pugi::xml_node root, const char* local)
+{
+    std::vector<Candidate> candidates;
+    if (!root)
+        return candidates;
+    const PartNames names(root);
+    for (auto node = root.first_child(); node; node = node.next_sibling()) {
+        const std::string_view type = names.attrW(node, "type").value();
+        if (names.isW(node, local) && (type.empty() || type == "normal"))
+            candidates.push_back({node, names.attrW(node, "id").value()});
+    }
+    return candidates;
+}
+
+// Removes the candidates whose id nobody refers to, and returns their ids.
+std::set<std::string> RemoveUnreferenced(const std::vector<Candidate>& candidates, const std::set<std::string>& ids)
 {
     std::set<std::string> removed;
-    if (!root)
-        return removed;
-    const PartNames names(root);
-    for (auto node = root.first_child(); node;) {
-        const auto next = node.next_sibling();
-        const std::string type = names.attrW(node, "type").value();
-        const std::string id = names.attrW(node, "id").value();
-        if (names.isW(node, local) && (type.empty() || type == "normal") && !ids.contains(id)) {
-            removed.insert(id);
-            RemoveTree(node);
+    for (const auto& candidate : candidates)
+        if (!ids.contains(candidate.id)) {
+            removed.insert(candidate.id);
+            RemoveTree(candidate.node);
         }
-        node = next;
-    }
     return removed;
 }
 
@@ -80,8 +96,11 @@ void RemoveOrphanedNotesAndComments(const std::vector<pugi::xml_node>& storyRoot
     footnotesRoot = ElementRoot(footnotesRoot);
     endnotesRoot = ElementRoot(endnotesRoot);
     commentsRoot = ElementRoot(commentsRoot);
-    // Without notes or comments there is nothing to lose its reference, and no story need be read.
-    if (!footnotesRoot && !endnotesRoot && !commentsRoot)
+    // Without notes or comments that could go (separator notes stay) no story need be read.
+    const auto footnotes = Removable(footnotesRoot, "footnote");
+    const auto endnotes = Removable(endnotesRoot, "endnote");
+    const auto comments = Removable(commentsRoot, "comment");
+    if (footnotes.empty() && endnotes.empty() && comments.empty())
         return;
     // Notes and comments can themselves hold references (a comment on footnote text).
     References references;
@@ -90,16 +109,16 @@ void RemoveOrphanedNotesAndComments(const std::vector<pugi::xml_node>& storyRoot
     for (const auto root : {footnotesRoot, endnotesRoot, commentsRoot})
         if (root)
             CollectReferences(root, references);
-    RemoveUnreferenced(footnotesRoot, "footnote", references.footnotes);
-    RemoveUnreferenced(endnotesRoot, "endnote", references.endnotes);
-    const auto comments = RemoveUnreferenced(commentsRoot, "comment", references.comments);
-    if (comments.empty())
+    RemoveUnreferenced(footnotes, references.footnotes);
+    RemoveUnreferenced(endnotes, references.endnotes);
+    const auto removedComments = RemoveUnreferenced(comments, references.comments);
+    if (removedComments.empty())
         return;
     for (const auto root : storyRoots)
-        RemoveCommentRanges(ElementRoot(root), comments);
+        RemoveCommentRanges(ElementRoot(root), removedComments);
     for (const auto root : {footnotesRoot, endnotesRoot})
         if (root)
-            RemoveCommentRanges(root, comments);
+            RemoveCommentRanges(root, removedComments);
 }
 
 } // namespace engine::passes
