@@ -4,11 +4,14 @@
 #include "engine/WordAutomation.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace engine::package {
 
@@ -103,23 +106,32 @@ void RequireZipPackage(const std::string& path)
     if (!S_ISREG(info.st_mode))
         throw Error(file + " cannot be opened: it is not a regular file.");
 
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Plain reads: a stream and its buffer cost more than the first bytes of a small document.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         const int error = errno;
         throw Error(file +
                     " cannot be read: " + (error != 0 ? std::system_category().message(error) : "access failed") + ".");
     }
-    std::string headBuffer(4096, '\0');
-    in.read(headBuffer.data(), static_cast<std::streamsize>(headBuffer.size()));
-    headBuffer.resize(static_cast<std::size_t>(in.gcount()));
-    const std::string_view head(headBuffer);
+    std::array<char, 4096> headBuffer{};
+    std::size_t got = 0;
+    while (got < headBuffer.size()) {
+        const ssize_t count = ::read(fd, headBuffer.data() + got, headBuffer.size() - got);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        got += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    const std::string_view head(headBuffer.data(), got);
 
     if (head.empty())
         throw Error(file + " cannot be opened: the file is empty.");
     if (head.starts_with(kZipMagic) || head.starts_with(kEmptyZipMagic))
         return;
     if (head.starts_with(kCompoundFileMagic)) {
+        std::ifstream in(path, std::ios::binary);
         if (containsUtf16Name(in, "EncryptedPackage") || containsUtf16Name(in, "EncryptionInfo"))
             throw Error(file + " is protected by a password to open (the document is encrypted). Remove the "
                                "password in Word and try again.");
