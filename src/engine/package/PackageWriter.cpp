@@ -4,14 +4,95 @@
 #include "engine/WordAutomation.h"
 #include "engine/package/FormatDetection.h"
 
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
 namespace engine::package {
+
+namespace {
+
+constexpr std::uint64_t kLargestPackageInMemory = 2 * 1024 * 1024;
+
+bool IsSmallFile(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) <= kLargestPackageInMemory;
+}
+
+// Copies the bytes of a finished in-memory package into the file at path.
+void WriteSource(zip_source_t* bytes, const std::string& path, const std::string& failed)
+{
+    if (zip_source_open(bytes) != 0)
+        throw Error(failed + "writing failed (" + zip_error_strerror(zip_source_error(bytes)) + ").");
+    const std::unique_ptr<zip_source_t, decltype(&zip_source_close)> opened(bytes, &zip_source_close);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        throw Error(failed + "writing failed (" + std::system_category().message(errno) + ").");
+    auto fail = [&](int error) {
+        ::close(fd);
+        throw Error(failed + "writing failed (" + std::system_category().message(error) + ").");
+    };
+    std::array<char, 64 * 1024> chunk{};
+    while (true) {
+        const zip_int64_t got = zip_source_read(bytes, chunk.data(), chunk.size());
+        if (got < 0) {
+            const std::string reason = zip_error_strerror(zip_source_error(bytes));
+            ::close(fd);
+            throw Error(failed + "writing failed (" + reason + ").");
+        }
+        if (got == 0)
+            break;
+        for (std::size_t done = 0; done < static_cast<std::size_t>(got);) {
+            const ssize_t written = ::write(fd, chunk.data() + done, static_cast<std::size_t>(got) - done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                fail(written < 0 ? errno : EIO);
+            done += static_cast<std::size_t>(written);
+        }
+    }
+    if (::close(fd) != 0)
+        throw Error(failed + "writing failed (" + std::system_category().message(errno) + ").");
+}
+
+} // namespace
 
 void WritePackage(const PackageReader& source, const std::map<std::string, std::unique_ptr<SpooledPart>>& replaced,
                   const std::string& path, const std::string& shownAs)
 {
     const std::string failed = "The document cannot be saved as " + Quoted(shownAs) + ": ";
+    // A small package is put together in memory and written out at once: for a file, libzip writes a
+    // file of its own beside path and renames it over path, which costs more than the rest of the save.
+    zip_source_t* memory = nullptr;
+    if (IsSmallFile(source.path())) {
+        zip_error_t error;
+        zip_error_init(&error);
+        memory = zip_source_buffer_create(nullptr, 0, 0, &error);
+        zip_error_fini(&error);
+    }
+    const std::unique_ptr<zip_source_t, decltype(&zip_source_free)> keptMemory(memory, &zip_source_free);
     int code = 0;
-    zip_t* out = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* out = nullptr;
+    if (memory != nullptr) {
+        zip_source_keep(memory);
+        zip_error_t error;
+        zip_error_init(&error);
+        out = zip_open_from_source(memory, ZIP_CREATE | ZIP_TRUNCATE, &error);
+        code = zip_error_code_zip(&error);
+        zip_error_fini(&error);
+        if (out == nullptr)
+            zip_source_free(memory);
+    } else {
+        out = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    }
     if (out == nullptr)
         throw Error(failed + ZipErrorText(code) + ".");
     auto fail = [&](const std::string& what) {
@@ -53,6 +134,8 @@ void WritePackage(const PackageReader& source, const std::map<std::string, std::
     }
     if (zip_close(out) != 0)
         fail("writing failed");
+    if (memory != nullptr)
+        WriteSource(memory, path, failed);
 }
 
 } // namespace engine::package
