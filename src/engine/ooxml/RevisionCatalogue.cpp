@@ -320,17 +320,19 @@ bool MayHoldRevisionElements(std::string_view xml)
     if (LooksWideEncoded(xml))
         return true;
     // Every start tag is '<' and its name; a '<' in a comment or CDATA only makes the answer more cautious.
+    const CatalogueIndex& catalogue = Catalogue();
     const char* const end = xml.data() + xml.size();
     for (const char* at = xml.data(); at < end;) {
         const auto* open = static_cast<const char*>(std::memchr(at, '<', static_cast<std::size_t>(end - at)));
         if (open == nullptr)
             return false;
         const char* name = open + 1;
+        const char* local = name; // after the first colon, as the passes split names
         const char* stop = name;
-        while (stop < end && IsNameByte(static_cast<unsigned char>(*stop)))
-            ++stop;
-        const std::string_view qualified(name, static_cast<std::size_t>(stop - name));
-        if (!qualified.empty() && Catalogue().find(PartNames::localOf(qualified)) != nullptr)
+        for (; stop < end && IsNameByte(static_cast<unsigned char>(*stop)); ++stop)
+            if (*stop == ':' && local == name)
+                local = stop + 1;
+        if (stop > name && catalogue.find({local, static_cast<std::size_t>(stop - local)}) != nullptr)
             return true;
         at = stop > name ? stop : name;
     }
