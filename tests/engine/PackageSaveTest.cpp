@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
@@ -205,7 +206,7 @@ TEST(PackageSave, NewFileGetsOrdinaryPermissions)
     EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
-TEST(PackageSave, ChangedPartLargerThanTheWriteBufferIsWrittenWhole)
+TEST(PackageSave, LargeChangedPartInALargePackageIsWrittenWhole)
 {
     // Several megabytes of changed text: the new part goes through a scratch file on its way into the package.
     constexpr int kParagraphs = 40000;
@@ -213,8 +214,16 @@ TEST(PackageSave, ChangedPartLargerThanTheWriteBufferIsWrittenWhole)
     for (int i = 0; i < kParagraphs; ++i)
         body += "<w:p><w:r><w:t>paragraph " + std::to_string(i) + R"(</w:t></w:r><w:ins w:id=")" + std::to_string(i) +
                 R"(" w:author="A"><w:r><w:t xml:space="preserve"> added text</w:t></w:r></w:ins></w:p>)";
+    // With noise that does not compress, the package is over the size put together in memory.
+    std::string noise(3 * 1024 * 1024, '\0');
+    std::uint32_t state = 12345;
+    for (auto& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
     TempDir dir;
-    auto opened = enginetest::OpenBuilt(DocxBuilder().body(body), dir);
+    auto opened = enginetest::OpenBuilt(DocxBuilder().body(body).part("word/media/noise.bin", noise), dir);
+    ASSERT_GT(std::filesystem::file_size(dir.file("in.docx")), noise.size());
     opened.document.Revisions().AcceptAll();
     const std::string out = dir.file("out.docx");
     opened.document.SaveAs(out);
@@ -229,5 +238,6 @@ TEST(PackageSave, ChangedPartLargerThanTheWriteBufferIsWrittenWhole)
     EXPECT_NE(xml.find("<w:t>paragraph 0</w:t>"), std::string::npos);
     EXPECT_NE(xml.find("paragraph " + std::to_string(kParagraphs - 1) + "</w:t>"), std::string::npos);
     EXPECT_TRUE(xml.ends_with("</w:document>")) << xml.substr(xml.size() - 100);
+    EXPECT_EQ(ReadRawEntry(out, "word/media/noise.bin"), ReadRawEntry(dir.file("in.docx"), "word/media/noise.bin"));
     EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"in.docx", "out.docx"}));
 }

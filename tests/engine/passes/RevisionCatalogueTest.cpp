@@ -65,3 +65,35 @@ TEST(RevisionCatalogue, CountsByNamespaceNotPrefix)
 }
 
 } // namespace
+
+TEST(RevisionCatalogue, TellsUnparsedTextThatCannotHoldRevisions)
+{
+    // A part judged free of revisions skips the passes, so any doubt must answer "may hold".
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        bool may;
+    };
+    const Case cases[] = {
+        {"inserted run", R"(<w:p><w:ins w:id="1"><w:r/></w:ins></w:p>)", true},
+        {"default namespace", R"(<p xmlns="x"><ins/></p>)", true},
+        {"unusual prefix", R"(<x:p><x:rPrChange/></x:p>)", true},
+        {"conflict markup", "<w14:conflictDel/>", true},
+        {"range marker", "<w:moveFromRangeStart/>", true},
+        {"cell merge", "<w:tc><w:tcPr><w:cellMerge/></w:tcPr></w:tc>", true},
+        {"text cut off inside the tag", "<w:p><w:del", true},
+        {"inside a comment", "<!-- <w:ins/> --><w:p/>", true},
+        {"UTF-16", std::string("\xFF\xFE<\0w\0:\0p\0/\0>\0", 14), true},
+        {"longer name", "<w:insX/><w:p/>", false},
+        {"closing tag alone", "</w:ins>", false},
+        {"attribute of that name", R"(<w:p w:ins="1"/>)", false},
+        {"text of that name", "<w:t>w:ins del moveFrom</w:t>", false},
+        {"plain paragraph", R"(<w:document><w:body><w:p><w:r><w:t>a &lt; b</w:t></w:r></w:p></w:body></w:document>)",
+         false},
+        {"empty", "", false},
+        {"lone angle bracket", "<", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::ooxml::MayHoldRevisionElements(c.xml), c.may) << c.name;
+}
