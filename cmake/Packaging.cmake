@@ -1,7 +1,7 @@
 # What "cmake --install" puts where, and the Debian package CPack builds from it.
 #
 #   bin/                                       corvanel, corvanel-batch
-#   share/corvanel/                            samples (Samples/), skin and pointer files when present
+#   share/corvanel/                            samples (Samples/), skin (x/o.cjs), pointers (HAND-M.CUR, drag.ico)
 #   share/applications/corvanel.desktop        menu entry
 #   share/icons/hicolor/64x64/apps/corvanel.png
 #   share/man/man1/corvanel-batch.1.gz
@@ -19,13 +19,12 @@ file(ARCHIVE_CREATE OUTPUT ${CMAKE_BINARY_DIR}/corvanel-batch.1.gz PATHS ${PROJE
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/packaging/corvanel-batch.1)
 install(FILES ${CMAKE_BINARY_DIR}/corvanel-batch.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The optional skin and pointer files the program looks for in its resource folder.
+# The skin and pointer files the program looks for in its resource folder: copied beside the programs in
+# the build folder, and installed with the samples. The pointers are made by packaging/resources/make-pointers.
 foreach(resource x/o.cjs HAND-M.CUR drag.ico)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/packaging/resources/${resource})
-        get_filename_component(folder ${resource} DIRECTORY)
-        install(FILES ${PROJECT_SOURCE_DIR}/packaging/resources/${resource}
-                DESTINATION ${CMAKE_INSTALL_DATADIR}/corvanel/${folder})
-    endif()
+    get_filename_component(folder ${resource} DIRECTORY)
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/resources/${resource} ${CMAKE_BINARY_DIR}/${resource} COPYONLY)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/resources/${resource} DESTINATION ${CMAKE_INSTALL_DATADIR}/corvanel/${folder})
 endforeach()
 
 set(CPACK_GENERATOR DEB)

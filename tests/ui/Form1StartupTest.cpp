@@ -16,6 +16,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -226,6 +227,26 @@ TEST(Form1Startup, UnreadablePointerFileIsReportedAt106)
     EXPECT_EQ(h.reporter.lines(), std::vector<int>{106});
     h.form().setMousePointer(99);
     EXPECT_EQ(h.form().cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(Form1Startup, ShippedSkinAndPointersLoad)
+{
+    const char* source = std::getenv("CORVANEL_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::filesystem::path shipped = std::filesystem::path(source) / "packaging" / "resources";
+    uitest::Form1Harness h;
+    for (const char* name : {"x/o.cjs", "HAND-M.CUR", "drag.ico"}) {
+        std::filesystem::create_directories((h.programFolder.path() / name).parent_path());
+        std::filesystem::copy_file(shipped / name, h.programFolder.path() / name);
+    }
+    ui::Form1& form = h.form();
+    ASSERT_TRUE(form.Form_Load());
+    EXPECT_TRUE(h.reporter.reports.empty()) << h.reporter.reports.front().description;
+    EXPECT_TRUE(form.styleSheet().contains("QPushButton"));
+    form.setMousePointer(99);
+    EXPECT_EQ(form.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(form.cursor().hotSpot(), QPoint(5, 0));
+    EXPECT_EQ(QImage(QString::fromStdString(h.programFolder.file("drag.ico"))).size(), QSize(32, 32));
 }
 
 } // namespace
