@@ -3,6 +3,7 @@
 
 #include "engine/WordAutomation.h"
 #include "engine/package/FormatDetection.h"
+#include "engine/package/WriteAll.h"
 
 #include <array>
 #include <cerrno>
@@ -50,14 +51,8 @@ void WriteSource(zip_source_t* bytes, const std::string& path, const std::string
         }
         if (got == 0)
             break;
-        for (std::size_t done = 0; done < static_cast<std::size_t>(got);) {
-            const ssize_t written = ::write(fd, chunk.data() + done, static_cast<std::size_t>(got) - done);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                fail(written < 0 ? errno : EIO);
-            done += static_cast<std::size_t>(written);
-        }
+        if (const int error = WriteAll(fd, chunk.data(), static_cast<std::size_t>(got)); error != 0)
+            fail(error);
     }
     if (::close(fd) != 0)
         throw Error(failed + "writing failed (" + std::system_category().message(errno) + ").");

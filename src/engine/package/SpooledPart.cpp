@@ -3,6 +3,7 @@
 
 #include "engine/WordAutomation.h"
 #include "engine/package/FormatDetection.h"
+#include "engine/package/WriteAll.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -79,19 +80,10 @@ void SpooledPart::flush()
         if (m_fd < 0)
             fail(errno);
     }
-    const char* data = m_buffer.data();
-    std::size_t left = m_buffer.size();
-    while (left > 0) {
-        const ssize_t written = ::pwrite(m_fd, data, left, static_cast<off_t>(m_written));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            fail(errno);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-        m_written += static_cast<std::uint64_t>(written);
-    }
+    // Reading back uses pread, so the file's own offset is always at the end of what was written.
+    if (const int error = WriteAll(m_fd, m_buffer.data(), m_buffer.size()); error != 0)
+        fail(error);
+    m_written += m_buffer.size();
     m_buffer.clear();
 }
 
