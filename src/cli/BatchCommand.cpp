@@ -3,6 +3,8 @@
 #include "cli/DocumentCollection.h"
 #include "cli/DocumentLog.h"
 #include "common/PathHelpers.h"
+#include "common/TerminalText.h"
+#include "revisions/BatchDocuments.h"
 #include "revisions/Word1.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 namespace cli {
 
@@ -26,8 +27,8 @@ struct DocumentResult
 {
     std::vector<std::string> lines;
     bool saved = false;
-    std::string outputPath;
-    std::string stagedPath; // where the document was actually written
+    // The finished copy, committed over its output in list order; dropped uncommitted, it leaves nothing.
+    std::optional<engine::package::StagedFile> copy;
 };
 
 std::string comparable(const std::string& path)
@@ -43,7 +44,7 @@ public:
     BatchCommand(const CliOptions& options, engine::Automation& automation, std::ostream& err, bool showProgress,
                  std::vector<std::string> documents, StopRequest stopRequested)
         : m_options(options), m_automation(automation), m_err(err), m_showProgress(showProgress),
-          m_documents(std::move(documents)), m_stopRequested(std::move(stopRequested))
+          m_documents(std::move(documents)), m_stopRequested(std::move(stopRequested)), m_batch(m_documents)
     {
     }
 
@@ -70,29 +71,18 @@ public:
     }
 
 private:
-    // Every document is written to a name of its own in the output folder; finish() then moves it to
-    // its output path in list order, so a later document of the same name wins however work was scheduled.
-    std::string stagingPath(std::size_t i, const std::string& outputPath) const
-    {
-        const fs::path output(outputPath);
-        const std::string name =
-            ".corvanel-batch-" + std::to_string(::getpid()) + "-" + std::to_string(i + 1) + output.extension().string();
-        return (output.parent_path() / name).string();
-    }
-
     bool stopRequested() const { return m_stopRequested && m_stopRequested(); }
 
+    // Every document is written beside its output and committed by finish() in list order, so a later
+    // document of the same name wins however work was scheduled.
     DocumentResult process(std::size_t i) const
     {
         DocumentResult result;
-        DocumentLog log(m_documents[i]);
+        DocumentLog log = documentLog(i);
         try {
-            const revisions::Word1Services services{m_automation, log, log, [this] { return m_options.outputFolder; },
-                                                    [&](const std::string& outputPath) {
-                                                        result.outputPath = outputPath;
-                                                        result.stagedPath = stagingPath(i, outputPath);
-                                                        return result.stagedPath;
-                                                    }};
+            const revisions::Word1Services services{
+                m_automation, log, log, [this] { return m_options.outputFolder; },
+                [&](engine::package::StagedFile copy, const std::string&) { result.copy.emplace(std::move(copy)); }};
             result.saved =
                 revisions::ProcessDocument(m_options.mode, services, m_documents[i], m_options.turnOffTracking);
         } catch (const std::exception& error) {
@@ -139,28 +129,28 @@ private:
                 break;
             finish(i, std::move(*result));
         }
+        // Documents done after the first one left undone are dropped with results: saving them would
+        // break list order.
         workers.clear();
-        // Documents done after the first one left undone are dropped: saving them would break list order.
-        for (const auto& result : results)
-            if (result && !result->stagedPath.empty()) {
-                std::error_code error;
-                fs::remove(result->stagedPath, error);
-            }
+    }
+
+    DocumentLog documentLog(std::size_t i) const
+    {
+        return DocumentLog(m_documents[i], {revisions::OutputPathFor(m_options.outputFolder, m_documents[i])});
     }
 
     void finish(std::size_t i, DocumentResult result)
     {
-        std::error_code error;
         if (result.saved) {
-            fs::rename(result.stagedPath, result.outputPath, error);
-            if (error) {
-                result.lines.push_back(
-                    ReportLine(m_documents[i], "cannot save " + result.outputPath + ": " + error.message()));
+            try {
+                m_batch.commit(result.copy.value(), m_documents[i]);
+            } catch (const std::exception& error) {
+                DocumentLog log = documentLog(i);
+                log.add(error.what());
+                result.lines.push_back(log.lines().front());
                 result.saved = false;
             }
         }
-        if (!result.saved && !result.stagedPath.empty())
-            fs::remove(result.stagedPath, error);
         if (!result.saved)
             ++m_failures;
         ++m_finished;
@@ -178,7 +168,7 @@ private:
             return;
         const std::size_t count = m_documents.size();
         m_err << "\r\033[K[" << i + 1 << "/" << count << "] " << (i + 1) * 100 / count
-              << "% Processing: " << common::FileNameFromPath(m_documents[i]) << std::flush;
+              << "% Processing: " << common::QuotedForTerminal(common::FileNameFromPath(m_documents[i])) << std::flush;
         m_progressShown = true;
     }
 
@@ -195,6 +185,7 @@ private:
     const bool m_showProgress;
     const std::vector<std::string> m_documents;
     const StopRequest m_stopRequested;
+    revisions::BatchDocuments m_batch;
     bool m_progressShown = false;
     std::size_t m_failures = 0;
     std::size_t m_finished = 0;
@@ -228,7 +219,8 @@ int RunBatchCommand(const CliOptions& options, engine::Automation& automation, s
         return kBadUsage;
     }
     if (!common::FolderExists(options.outputFolder)) {
-        err << "corvanel-batch: output folder does not exist: " << options.outputFolder << '\n';
+        err << ReportLine("", "output folder does not exist: " + common::QuotedForTerminal(options.outputFolder))
+            << '\n';
         return kBadUsage;
     }
     return BatchCommand(options, automation, err, showProgress, documents, stopRequested).run();

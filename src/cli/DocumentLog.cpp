@@ -1,5 +1,11 @@
 #include "cli/DocumentLog.h"
 
+#include "common/PathHelpers.h"
+#include "common/TerminalText.h"
+
+#include <algorithm>
+#include <utility>
+
 namespace cli {
 
 namespace {
@@ -21,14 +27,38 @@ std::string flatten(const std::string& text)
     return line;
 }
 
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// Each name that needs quoting, in the engine's double quotes or bare, replaced by its quoted form;
+// longer names first, so a path goes before the file name it ends in.
+std::string quoteNames(std::string text, std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    for (const auto& name : names) {
+        const std::string quoted = common::QuotedForTerminal(name);
+        if (name.empty() || quoted == name)
+            continue;
+        replaceAll(text, "\"" + name + "\"", quoted);
+        replaceAll(text, name, quoted);
+    }
+    return text;
+}
+
 } // namespace
 
-std::string ReportLine(const std::string& subject, const std::string& text)
+std::string ReportLine(const std::string& subject, const std::string& text, const std::vector<std::string>& names)
 {
+    std::vector<std::string> all = names;
+    all.push_back(subject);
+    all.push_back(common::FileNameFromPath(subject));
     std::string line = "corvanel-batch: ";
     if (!subject.empty())
-        line += subject + ": ";
-    return line + flatten(text);
+        line += common::QuotedForTerminal(subject) + ": ";
+    return line + common::EscapedForTerminal(flatten(quoteNames(text, std::move(all))));
 }
 
 void DocumentLog::report(const app::FailureReport& report)

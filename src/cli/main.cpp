@@ -41,6 +41,9 @@ int main(int argc, char** argv)
         static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
         std::signal(SIGINT, requestStop);
         std::signal(SIGTERM, requestStop);
+        // A reader that goes away (| head) ends only the reports: a failed write leaves the stream failed
+        // and silent, and the documents are still all done.
+        std::signal(SIGPIPE, SIG_IGN);
         engine::NativeAutomation automation;
         return cli::RunBatchCommand(std::get<cli::CliOptions>(parsed), automation, std::cerr, ::isatty(2) != 0,
                                     [] { return interrupted.load(); });

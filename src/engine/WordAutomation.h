@@ -2,6 +2,8 @@
 // Objects are small handles into the application that created them; after Quit every call on them throws.
 #pragma once
 
+#include "engine/package/AtomicFile.h"
+
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -207,6 +209,8 @@ public:
     bool TrackRevisions() const;
     // Writes the document to path atomically; the source file is never written unless it is path.
     void SaveAs(const std::string& path);
+    // SaveAs in two steps: the copy is written and flushed now, and replaces path when committed.
+    package::StagedFile StageSaveAs(const std::string& path);
 
 private:
     friend class ApplicationState;

@@ -1,13 +1,28 @@
 #include "revisions/BatchRun.h"
 
 #include "common/PathHelpers.h"
+#include "revisions/BatchDocuments.h"
 #include "revisions/Word1.h"
 
 #include <string>
+#include <vector>
 
 namespace revisions {
 
 namespace {
+
+// The documents of the run, as listed when it starts; an entry that cannot be read is left out.
+std::vector<std::string> listedPaths(BatchWindow& window, std::size_t count)
+{
+    std::vector<std::string> paths;
+    for (std::size_t i = 1; i <= count; ++i) {
+        try {
+            paths.push_back(window.listText(i));
+        } catch (...) {
+        }
+    }
+    return paths;
+}
 
 // The loop over the list; the count is read once, when the loop starts.
 void processList(BatchWindow& window, const BatchServices& services, app::Trap& trap)
@@ -15,8 +30,10 @@ void processList(BatchWindow& window, const BatchServices& services, app::Trap& 
     std::size_t count = 0;
     if (!trap.step(110, [&] { count = window.listCount(); }))
         return;
-    const Word1Services word1{services.automation, services.reporter, services.prompts,
-                              [&window] { return window.outputFolder(); }, nullptr};
+    BatchDocuments batch(listedPaths(window, count));
+    const Word1Services word1{
+        services.automation, services.reporter, services.prompts, [&window] { return window.outputFolder(); },
+        [&batch](engine::package::StagedFile copy, const std::string& source) { batch.commit(copy, source); }};
     for (std::size_t i = 1; i <= count; ++i) {
         std::string path;
         bool ended = false;

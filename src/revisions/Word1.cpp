@@ -3,6 +3,7 @@
 #include "common/PathHelpers.h"
 
 #include <memory>
+#include <utility>
 
 namespace revisions {
 
@@ -66,14 +67,22 @@ bool ProcessDocument(Mode mode, const Word1Services& services, const std::string
         if (turnOffTracking)
             trap.step(136, [&] { requireDocument().setTrackRevisions(false); });
         std::string outputPath;
-        trap.step(138, [&] { outputPath = common::JoinPath(services.outputFolder(), common::FileNameFromPath(path)); });
+        trap.step(138, [&] { outputPath = OutputPathFor(services.outputFolder(), path); });
         saved = trap.step(142, [&] {
-            const std::string target = services.stagingPath ? services.stagingPath(outputPath) : outputPath;
-            requireApplication().ActiveDocument().SaveAs(target);
+            auto copy = requireApplication().ActiveDocument().StageSaveAs(outputPath);
+            if (services.takeCopy)
+                services.takeCopy(std::move(copy), path);
+            else
+                copy.commit();
         });
     }
     trap.step(144, [&] { requireApplication().Quit(); });
     return saved;
+}
+
+std::string OutputPathFor(const std::string& outputFolder, const std::string& path)
+{
+    return common::JoinPath(outputFolder, common::FileNameFromPath(path));
 }
 
 bool AcceptAll(const Word1Services& services, const std::string& path, bool turnOffTracking)

@@ -4,6 +4,7 @@
 #include "app/FailureTrap.h"
 #include "app/Prompts.h"
 #include "engine/WordAutomation.h"
+#include "engine/package/AtomicFile.h"
 
 #include <functional>
 #include <optional>
@@ -29,9 +30,13 @@ struct Word1Services
     app::Prompts& prompts;
     // The output folder, read when the output path is built.
     std::function<std::string()> outputFolder;
-    // Where the document is actually written for a given output path; unset writes the output path itself.
-    std::function<std::string(const std::string& outputPath)> stagingPath;
+    // Takes the finished copy of the document at source: commits it through the batch's guard, or keeps it
+    // to commit later (the command line commits in list order). Unset commits it straight away.
+    std::function<void(engine::package::StagedFile copy, const std::string& source)> takeCopy;
 };
+
+// Where the copy of the document at path goes: its file name in the output folder.
+std::string OutputPathFor(const std::string& outputFolder, const std::string& path);
 
 // Accepts every tracked change of the document at path and saves it under its own name in the output
 // folder; failures are reported and the call always returns. True when the document was saved.

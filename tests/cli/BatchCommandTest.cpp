@@ -59,27 +59,48 @@ TEST(BatchCommand, KnowsWhenAnOutputIsALaterInput)
     }
 }
 
-TEST(BatchCommand, DocumentsFeedingEachOtherRunInListOrder)
+TEST(BatchCommand, AnOutputNeverReplacesALaterDocumentButFeedsOneNotYetThere)
 {
-    testsupport::TempDir temp;
-    const fs::path out = temp.path() / "out";
-    fs::create_directories(out);
-    fs::create_directories(temp.path() / "in");
-    cli::CliOptions options;
-    options.jobs = 4;
-    options.outputFolder = out.string();
-    // The first output replaces the second input before it is read, as one document after the other does.
-    options.paths = {
-        testsupport::DocxBuilder().body(paragraph("first")).write(temp.path() / "in", "x.docx"),
-        testsupport::DocxBuilder().body(paragraph("second")).write(out, "x.docx"),
+    struct Case
+    {
+        const char* name;
+        bool laterExists;
+        int status;
+        const char* kept;
     };
-    engine::NativeAutomation automation;
-    std::ostringstream err;
-    EXPECT_EQ(cli::RunBatchCommand(options, automation, err, false), cli::kAllSaved);
-    EXPECT_EQ(err.str(), "");
-    EXPECT_NE(testsupport::ReadPackagePart((out / "x.docx").string(), "word/document.xml").find("first"),
-              std::string::npos);
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    const Case cases[] = {
+        // The first output would replace the second document before it is read: the first is not saved.
+        {"later document exists", true, cli::kSomeNotSaved, "second"},
+        // The second document is the first one's output, as one document after the other makes it.
+        {"later document is the earlier output", false, cli::kAllSaved, "first"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir temp;
+        const fs::path out = temp.path() / "out";
+        fs::create_directories(out);
+        fs::create_directories(temp.path() / "in");
+        cli::CliOptions options;
+        options.jobs = 4;
+        options.outputFolder = out.string();
+        options.paths = {
+            testsupport::DocxBuilder().body(paragraph("first")).write(temp.path() / "in", "x.docx"),
+            c.laterExists ? testsupport::DocxBuilder().body(paragraph("second")).write(out, "x.docx")
+                          : (out / "x.docx").string(),
+        };
+        engine::NativeAutomation automation;
+        std::ostringstream err;
+        EXPECT_EQ(cli::RunBatchCommand(options, automation, err, false), c.status);
+        if (c.laterExists)
+            EXPECT_EQ(err.str(), "corvanel-batch: " + options.paths[0] + ": The document cannot be saved as \"" +
+                                     options.paths[1] + "\": it would replace \"" + options.paths[1] +
+                                     "\", a document of this batch, which is left as it is.\n");
+        else
+            EXPECT_EQ(err.str(), "");
+        EXPECT_NE(testsupport::ReadPackagePart((out / "x.docx").string(), "word/document.xml").find(c.kept),
+                  std::string::npos);
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+    }
 }
 
 TEST(BatchCommand, AStopKeepsTheOutputsOfAnUnbrokenStartOfTheList)

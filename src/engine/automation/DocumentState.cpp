@@ -275,10 +275,10 @@ pugi::xml_node DocumentState::recall(std::size_t handle, const char* what)
     return m_handles[handle].first;
 }
 
-void DocumentState::save(const std::string& target)
+package::StagedFile DocumentState::stage(const std::string& target)
 {
     require();
-    package::ReplaceAtomically(target, [&](const std::string& temp) {
+    return package::StageReplacement(target, m_path, [&](const std::string& temp) {
         const std::string folder = std::filesystem::path(temp).parent_path().string();
         std::map<std::string, std::unique_ptr<package::SpooledPart>> replaced;
         for (const auto& part : m_changed) {

@@ -5,6 +5,7 @@
 #include "engine/ooxml/Namespaces.h"
 #include "engine/ooxml/Relationships.h"
 #include "engine/ooxml/StoryList.h"
+#include "engine/package/AtomicFile.h"
 #include "engine/package/PackageReader.h"
 
 #include <pugixml.hpp>
@@ -55,7 +56,8 @@ public:
     std::size_t remember(pugi::xml_node node);
     pugi::xml_node recall(std::size_t handle, const char* what);
 
-    void save(const std::string& target);
+    // Writes the document beside target, ready to replace it.
+    package::StagedFile stage(const std::string& target);
 
 private:
     void load(const std::string& part);

@@ -75,7 +75,12 @@ bool WordDocument::TrackRevisions() const
 
 void WordDocument::SaveAs(const std::string& path)
 {
-    m_document->save(path);
+    StageSaveAs(path).commit();
+}
+
+package::StagedFile WordDocument::StageSaveAs(const std::string& path)
+{
+    return m_document->stage(path);
 }
 
 } // namespace engine
