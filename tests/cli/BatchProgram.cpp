@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
+#include <pwd.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +18,21 @@ std::string ReadWholeFile(const std::string& path)
     return text.str();
 }
 
-ProgramResult RunBatchProgram(const std::vector<std::string>& args, const std::string& scratchFolder)
+std::function<bool()> AsUnprivilegedUser()
+{
+    if (::geteuid() != 0)
+        return [] { return true; };
+    // Looked up here: after fork only plain system calls are safe.
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        return nullptr;
+    return [uid = nobody->pw_uid, gid = nobody->pw_gid] {
+        return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+    };
+}
+
+ProgramResult RunBatchProgram(const std::vector<std::string>& args, const std::string& scratchFolder,
+                              const std::function<bool()>& inChild)
 {
     const std::string outPath = scratchFolder + "/stdout.txt";
     const std::string errPath = scratchFolder + "/stderr.txt";
@@ -33,6 +49,8 @@ ProgramResult RunBatchProgram(const std::vector<std::string>& args, const std::s
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
             ::_exit(127);
+        if (inChild && !inChild())
+            ::_exit(126);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

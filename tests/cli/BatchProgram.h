@@ -1,6 +1,7 @@
 // Runs the built corvanel-batch as a child process and keeps what it wrote.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ struct ProgramResult
 std::string ReadWholeFile(const std::string& path);
 
 // Runs corvanel-batch with args; its output and errors are captured through files in scratchFolder.
-ProgramResult RunBatchProgram(const std::vector<std::string>& args, const std::string& scratchFolder);
+// inChild, when given, runs in the child just before the program starts (after the captures are set up);
+// it may change the child's streams, limits or user, and returns false when it cannot.
+ProgramResult RunBatchProgram(const std::vector<std::string>& args, const std::string& scratchFolder,
+                              const std::function<bool()>& inChild = nullptr);
+
+// For inChild: makes the child the unprivileged user "nobody" when the tests run as the super-user, so that
+// file permissions bind; does nothing otherwise. Empty when there is no such user.
+std::function<bool()> AsUnprivilegedUser();
 
 } // namespace testsupport

@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -273,6 +278,181 @@ TEST(CorvanelBatch, TheLaterOfTwoSameNamedDocumentsWins)
             EXPECT_NE(bodyText(out / "same.docx").find(c.winner), std::string::npos);
         }
     }
+}
+
+std::string trackedBody(const std::string& text)
+{
+    return R"(<w:p><w:ins w:id="1" w:author="A"><w:r><w:t>)" + text + "</w:t></w:r></w:ins></w:p>";
+}
+
+mode_t modeOf(const fs::path& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST(CorvanelBatch, AnOutputNeverReplacesAnotherDocumentOfTheBatch)
+{
+    for (const char* output : {"b", "link"}) { // "link" leads to b
+        for (const char* jobs : {"1", "2"}) {
+            SCOPED_TRACE(std::string("output ") + output + ", jobs " + jobs);
+            testsupport::TempDir temp;
+            const fs::path a = temp.path() / "a";
+            const fs::path b = temp.path() / "b";
+            fs::create_directories(a);
+            fs::create_directories(b);
+            fs::create_directory_symlink(b, temp.path() / "link");
+            testsupport::DocxBuilder().body(trackedBody("from a")).write(a, "report.docx");
+            const std::string listed = testsupport::DocxBuilder().body(trackedBody("from b")).write(b, "report.docx");
+            const auto result = testsupport::RunBatchProgram(
+                {"accept", "--jobs", jobs, "--output", (temp.path() / output).string(), a.string(), b.string()},
+                temp.path().string());
+            EXPECT_EQ(result.status, 1);
+            const auto errors = lines(result.err);
+            ASSERT_EQ(errors.size(), 1u) << result.err;
+            EXPECT_EQ(errors[0].rfind("corvanel-batch: " + (a / "report.docx").string() + ": ", 0), 0u) << errors[0];
+            EXPECT_NE(errors[0].find("it would replace \"" + listed + "\""), std::string::npos) << errors[0];
+            const std::string xml = bodyText(b / "report.docx");
+            EXPECT_NE(xml.find("from b"), std::string::npos);
+            EXPECT_FALSE(testsupport::HasRevisionMarks(xml));
+            EXPECT_EQ(filesIn(b), std::vector<std::string>{"report.docx"});
+        }
+    }
+}
+
+TEST(CorvanelBatch, ASaveFailureNamesTheOutputNotATemporaryFile)
+{
+    testsupport::TempDir temp;
+    const fs::path out = temp.path() / "out";
+    fs::create_directories(out);
+    std::string noise(256 * 1024, '\0');
+    std::uint32_t state = 3;
+    for (auto& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    const std::string source = testsupport::DocxBuilder()
+                                   .body(testsupport::kTrackedBody)
+                                   .part("word/media/noise.bin", noise)
+                                   .write(temp.path(), "doc.docx");
+    // Files may not grow past 64 KiB: writing the copy fails part way.
+    const auto result =
+        testsupport::RunBatchProgram({"accept", "--output", out.string(), source}, temp.path().string(), [] {
+            const rlimit limit{64 * 1024, 64 * 1024};
+            std::signal(SIGXFSZ, SIG_IGN);
+            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        });
+    EXPECT_EQ(result.status, 1);
+    const auto errors = lines(result.err);
+    ASSERT_EQ(errors.size(), 1u) << result.err;
+    EXPECT_NE(errors[0].find("cannot be saved as \"" + (out / "doc.docx").string() + "\": "), std::string::npos)
+        << errors[0];
+    EXPECT_EQ(errors[0].find(".corvanel"), std::string::npos) << errors[0];
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{});
+}
+
+TEST(CorvanelBatch, NamesWithControlCharactersAreQuotedOneLineEach)
+{
+    testsupport::TempDir temp;
+    const fs::path in = temp.path() / "in";
+    const fs::path out = temp.path() / "out";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    std::ofstream(in / "a\nb\x1B[31m.docx") << "not a package";
+    const std::string tabbed = "c\td.docx";
+    testsupport::DocxBuilder().body(testsupport::kTrackedBody).write(in, tabbed);
+    const auto result = testsupport::RunBatchProgram({"accept", "--jobs", "1", "--output", out.string(), in.string()},
+                                                     temp.path().string());
+    EXPECT_EQ(result.status, 1);
+    const auto errors = lines(result.err);
+    ASSERT_EQ(errors.size(), 1u) << result.err;
+    const std::string quoted = "'" + in.string() + "/a'$'\\n''b'$'\\033''[31m.docx'";
+    EXPECT_EQ(errors[0].rfind("corvanel-batch: " + quoted + ": " + quoted + " ", 0), 0u) << errors[0];
+    EXPECT_EQ(result.err.find('\x1B'), std::string::npos);
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{tabbed});
+}
+
+TEST(CorvanelBatch, AClosedReportStreamStopsOnlyTheReports)
+{
+    testsupport::TempDir temp;
+    const fs::path in = temp.path() / "in";
+    const fs::path out = temp.path() / "out";
+    fs::create_directories(in);
+    fs::create_directories(out);
+    std::ofstream(in / "a-damaged.docx") << "not a package";
+    std::vector<std::string> saved;
+    for (int i = 0; i < 6; ++i) {
+        saved.push_back("b" + std::to_string(i) + ".docx");
+        testsupport::DocxBuilder().body(testsupport::kTrackedBody).write(in, saved.back());
+    }
+    // As "2>&1 | head -c 1" leaves it once head is gone: both streams into a pipe nobody reads.
+    const auto result = testsupport::RunBatchProgram(
+        {"accept", "--jobs", "2", "--output", out.string(), in.string()}, temp.path().string(), [] {
+            int ends[2];
+            return ::pipe(ends) == 0 && ::close(ends[0]) == 0 && ::dup2(ends[1], 1) >= 0 && ::dup2(ends[1], 2) >= 0;
+        });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(filesIn(out), saved);
+}
+
+TEST(CorvanelBatch, OutputsKeepTheModeOfWhatTheyReplaceOrTakeTheSources)
+{
+    struct Case
+    {
+        const char* name;
+        mode_t source;
+        bool inPlace;
+        mode_t expected;
+    };
+    const Case cases[] = {{"private document cleaned in place", 0600, true, 0600},
+                          {"new output of a group-readable document", 0640, false, 0640}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir temp;
+        const fs::path out = temp.path() / "out";
+        fs::create_directories(out);
+        const std::string source =
+            testsupport::DocxBuilder().body(testsupport::kTrackedBody).write(temp.path(), "doc.docx");
+        ASSERT_EQ(::chmod(source.c_str(), c.source), 0);
+        const fs::path target = c.inPlace ? fs::path(source) : out / "doc.docx";
+        const auto result = testsupport::RunBatchProgram({"accept", "--output", target.parent_path().string(), source},
+                                                         temp.path().string(), [] {
+                                                             ::umask(022);
+                                                             return true;
+                                                         });
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_FALSE(testsupport::HasRevisionMarks(bodyText(target)));
+        EXPECT_EQ(modeOf(target), c.expected);
+    }
+}
+
+TEST(CorvanelBatch, AReadOnlyOutputIsNotReplaced)
+{
+    const auto unprivileged = testsupport::AsUnprivilegedUser();
+    if (!unprivileged)
+        GTEST_SKIP() << "no unprivileged user to run as, and the super-user may write any file";
+    testsupport::TempDir temp;
+    const fs::path out = temp.path() / "out";
+    fs::create_directories(out);
+    const std::string source =
+        testsupport::DocxBuilder().body(testsupport::kTrackedBody).write(temp.path(), "doc.docx");
+    std::ofstream(out / "doc.docx") << "earlier result";
+    ASSERT_EQ(::chmod((out / "doc.docx").c_str(), 0444), 0);
+    // Whoever runs it may read the document and write into the output folder, but not the file there.
+    ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(source.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(out.c_str(), 0777), 0);
+    const auto result =
+        testsupport::RunBatchProgram({"accept", "--output", out.string(), source}, temp.path().string(), unprivileged);
+    ASSERT_NE(result.status, 126) << "the program could not be run as an unprivileged user";
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "corvanel-batch: " + source + ": The document cannot be saved as \"" +
+                              (out / "doc.docx").string() + "\": the existing file is read-only. (in " +
+                              "Pellucor2021/08/31.Word1.AcceptAll at line 142)\n");
+    EXPECT_EQ(testsupport::ReadWholeFile((out / "doc.docx").string()), "earlier result");
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{"doc.docx"});
 }
 
 TEST(CorvanelBatch, CorpusGivesTheSameResultWithOneOrTwoJobs)

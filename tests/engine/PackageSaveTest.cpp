@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -192,18 +193,80 @@ TEST(PackageSave, FailedSaveLeavesTheFolderAndAnExistingTargetAsTheyWere)
     }
 }
 
-TEST(PackageSave, NewFileGetsOrdinaryPermissions)
+mode_t modeOf(const std::string& path)
 {
-    TempDir dir;
-    auto opened = enginetest::OpenBuilt(trackedDocument(), dir);
-    const mode_t mask = ::umask(022);
-    opened.document.SaveAs(dir.file("out.docx"));
-    ::umask(mask);
     struct stat info
     {
     };
-    ASSERT_EQ(::stat(dir.file("out.docx").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST(PackageSave, AReplacedFileKeepsItsModeAndANewOneTakesTheSources)
+{
+    struct Case
+    {
+        const char* name;
+        mode_t source;
+        mode_t umask;
+        bool inPlace;
+        mode_t existing; // 0: no file at the target yet
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"private source cleaned in place", 0600, 022, true, 0, 0600},
+        {"new output of a private source", 0600, 022, false, 0, 0600},
+        {"new output of a group-readable source", 0640, 022, false, 0, 0640},
+        {"new output within the umask", 0666, 027, false, 0, 0640},
+        {"replaced output keeps its own mode", 0644, 022, false, 0660, 0660},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto opened = enginetest::OpenBuilt(trackedDocument(), dir);
+        ASSERT_EQ(::chmod(dir.file("in.docx").c_str(), c.source), 0);
+        const std::string target = c.inPlace ? dir.file("in.docx") : dir.file("out.docx");
+        if (c.existing != 0) {
+            std::ofstream(target) << "earlier result";
+            ASSERT_EQ(::chmod(target.c_str(), c.existing), 0);
+        }
+        const mode_t mask = ::umask(c.umask);
+        opened.document.SaveAs(target);
+        ::umask(mask);
+        EXPECT_EQ(modeOf(target), c.expected);
+        EXPECT_EQ(listing(dir.path()).size(), c.inPlace ? 1u : 2u);
+    }
+}
+
+TEST(PackageSave, AFileSystemWithoutModesStillSavesAndOtherModeFailuresDoNot)
+{
+    struct Case
+    {
+        int error; // what setting the mode answers
+        bool saved;
+    };
+    const Case cases[] = {{ENOSYS, true}, {EPERM, true}, {EOPNOTSUPP, true}, {EIO, false}, {EROFS, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        TempDir dir;
+        auto opened = enginetest::OpenBuilt(trackedDocument(), dir);
+        const std::string target = dir.file("out.docx");
+        std::ofstream(target) << "earlier result";
+        auto copy = opened.document.StageSaveAs(target);
+        const auto refuse = [&](const std::string&, mode_t) { return c.error; };
+        if (c.saved) {
+            copy.commit(refuse);
+            EXPECT_TRUE(enginetest::PartContains(target, "word/document.xml", "kept"));
+        } else {
+            try {
+                copy.commit(refuse);
+                ADD_FAILURE() << "saved";
+            } catch (const engine::Error& error) {
+                EXPECT_NE(std::string(error.what()).find("\"" + target + "\": "), std::string::npos) << error.what();
+            }
+            EXPECT_EQ(readFile(target), "earlier result");
+        }
+        EXPECT_EQ(listing(dir.path()), (std::vector<std::string>{"in.docx", "out.docx"}));
+    }
 }
 
 TEST(PackageSave, LargeChangedPartInALargePackageIsWrittenWhole)

@@ -315,4 +315,45 @@ TEST(BatchRun, ProcessesAMixedListInBothModes)
     }
 }
 
+TEST(BatchRun, NoOutputReplacesAnotherListedDocument)
+{
+    const auto body = [](const std::string& text) {
+        return R"(<w:p><w:ins w:id="1" w:author="A"><w:r><w:t>)" + text + "</w:t></w:r></w:ins></w:p>";
+    };
+    struct Case
+    {
+        const char* name;
+        const char* outputFolder; // under the test's folder; "link" leads to b
+    };
+    const Case cases[] = {{"output folder as listed", "b"}, {"output folder through a link", "link"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchFixture f;
+        f.automation.canCreate = true;
+        const std::filesystem::path a = f.temp.path() / "a";
+        const std::filesystem::path b = f.temp.path() / "b";
+        std::filesystem::create_directories(a);
+        std::filesystem::create_directories(b);
+        std::filesystem::create_directory_symlink(b, f.temp.path() / "link");
+        f.window.folder = (f.temp.path() / c.outputFolder).string();
+        f.window.paths = {testsupport::DocxBuilder().body(body("from a")).write(a, "report.docx"),
+                          testsupport::DocxBuilder().body(body("from b")).write(b, "report.docx"),
+                          testsupport::DocxBuilder().body(body("other")).write(a, "other.docx")};
+        f.run();
+
+        // a's copy is not saved over b's document, which is cleaned in place; the run goes on.
+        ASSERT_EQ(f.reporter.lines(), std::vector<int>{142});
+        const std::string& description = f.reporter.reports[0].description;
+        EXPECT_NE(description.find("\"" + (f.temp.path() / c.outputFolder / "report.docx").string() + "\""),
+                  std::string::npos)
+            << description;
+        EXPECT_NE(description.find("it would replace \"" + f.window.paths[1] + "\""), std::string::npos) << description;
+        const std::string kept = testsupport::ReadPackagePart((b / "report.docx").string(), "word/document.xml");
+        EXPECT_NE(kept.find("from b"), std::string::npos);
+        EXPECT_FALSE(testsupport::HasRevisionMarks(kept));
+        EXPECT_TRUE(std::filesystem::exists(b / "other.docx"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(b), std::filesystem::directory_iterator()), 2);
+    }
+}
+
 } // namespace

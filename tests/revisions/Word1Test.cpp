@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 namespace {
@@ -240,6 +241,35 @@ TEST(Word1, OutputFolderEqualToTheSourceFolderReplacesTheSource)
     EXPECT_FALSE(testsupport::HasRevisionMarks(xml));
     EXPECT_NE(xml.find("removed"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(f.out), fs::directory_iterator()), 1);
+}
+
+TEST(Word1, SavesADocumentWhoseNameIsNearTheLimit)
+{
+    // 250 bytes: the longest name a file system takes is 255, so the copy cannot be written under a longer
+    // name beside its output, nor can the zip library's own file for a package too large to build in memory.
+    const std::string name = std::string(245, 'n') + ".docx";
+    std::string noise(3 * 1024 * 1024, '\0');
+    std::uint32_t state = 7;
+    for (auto& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<char>(state >> 24);
+    }
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "package over 2 MiB" : "small package");
+        Word1Fixture f;
+        testsupport::DocxBuilder builder;
+        builder.body(insertion("added"));
+        if (large)
+            builder.part("word/media/noise.bin", noise).stored("word/media/noise.bin");
+        // Written under a short name first: the zip library that builds it needs a longer one of its own.
+        const std::string source = (f.temp.path() / name).string();
+        fs::rename(builder.write(f.temp.path(), "short.docx"), source);
+        EXPECT_TRUE(f.process(Mode::Accept, source));
+        EXPECT_EQ(f.reporter.lines(), std::vector<int>{});
+        EXPECT_EQ(std::distance(fs::directory_iterator(f.out), fs::directory_iterator()), 1);
+        EXPECT_FALSE(
+            testsupport::HasRevisionMarks(testsupport::ReadPackagePart((f.out / name).string(), "word/document.xml")));
+    }
 }
 
 TEST(Word1, WordCountsAsRunningOnlyUnderItsExactName)
