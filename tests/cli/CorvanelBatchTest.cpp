@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -327,12 +326,7 @@ TEST(CorvanelBatch, ASaveFailureNamesTheOutputNotATemporaryFile)
     testsupport::TempDir temp;
     const fs::path out = temp.path() / "out";
     fs::create_directories(out);
-    std::string noise(256 * 1024, '\0');
-    std::uint32_t state = 3;
-    for (auto& byte : noise) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<char>(state >> 24);
-    }
+    const std::string noise = testsupport::IncompressibleBytes(256 * 1024);
     const std::string source = testsupport::DocxBuilder()
                                    .body(testsupport::kTrackedBody)
                                    .part("word/media/noise.bin", noise)

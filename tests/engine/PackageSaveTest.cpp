@@ -278,12 +278,7 @@ TEST(PackageSave, LargeChangedPartInALargePackageIsWrittenWhole)
         body += "<w:p><w:r><w:t>paragraph " + std::to_string(i) + R"(</w:t></w:r><w:ins w:id=")" + std::to_string(i) +
                 R"(" w:author="A"><w:r><w:t xml:space="preserve"> added text</w:t></w:r></w:ins></w:p>)";
     // With noise that does not compress, the package is over the size put together in memory.
-    std::string noise(3 * 1024 * 1024, '\0');
-    std::uint32_t state = 12345;
-    for (auto& byte : noise) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<char>(state >> 24);
-    }
+    const std::string noise = testsupport::IncompressibleBytes(3 * 1024 * 1024, 12345);
     TempDir dir;
     auto opened = enginetest::OpenBuilt(DocxBuilder().body(body).part("word/media/noise.bin", noise), dir);
     ASSERT_GT(std::filesystem::file_size(dir.file("in.docx")), noise.size());

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <filesystem>
 
 namespace {
@@ -248,12 +247,7 @@ TEST(Word1, SavesADocumentWhoseNameIsNearTheLimit)
     // 250 bytes: the longest name a file system takes is 255, so the copy cannot be written under a longer
     // name beside its output, nor can the zip library's own file for a package too large to build in memory.
     const std::string name = std::string(245, 'n') + ".docx";
-    std::string noise(3 * 1024 * 1024, '\0');
-    std::uint32_t state = 7;
-    for (auto& byte : noise) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<char>(state >> 24);
-    }
+    const std::string noise = testsupport::IncompressibleBytes(3 * 1024 * 1024);
     for (const bool large : {false, true}) {
         SCOPED_TRACE(large ? "package over 2 MiB" : "small package");
         Word1Fixture f;

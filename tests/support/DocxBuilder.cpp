@@ -293,4 +293,14 @@ std::vector<std::string> PackageEntryNames(const std::string& packagePath)
     return names;
 }
 
+std::string IncompressibleBytes(std::size_t size, std::uint32_t seed)
+{
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
 } // namespace testsupport

@@ -1,6 +1,7 @@
 // Small Word packages built in code for tests, and helpers to look inside packages.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -77,6 +78,8 @@ void WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
 std::string ReadPackagePart(const std::string& packagePath, const std::string& entry);
 // The stored (compressed) bytes of one entry with its method and CRC, for byte-identity checks.
 std::string ReadRawEntry(const std::string& packagePath, const std::string& entry);
+// size bytes that no compression shrinks, the same for the same seed.
+std::string IncompressibleBytes(std::size_t size, std::uint32_t seed = 1);
 // Entry names in archive order.
 std::vector<std::string> PackageEntryNames(const std::string& packagePath);
 
