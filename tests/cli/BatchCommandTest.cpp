@@ -25,15 +25,18 @@ TEST(BatchCommand, ShowsAProgressLineOnlyOnATerminal)
     cli::CliOptions options;
     options.outputFolder = (temp.path() / "out").string();
     fs::create_directories(options.outputFolder);
+    // A name holding an escape sequence is quoted, so the terminal never acts on it.
     options.paths = {testsupport::DocxBuilder().write(temp.path(), "a.docx"),
-                     testsupport::DocxBuilder().write(temp.path(), "b.docx")};
+                     testsupport::DocxBuilder().write(temp.path(), "b\x1B[2J.docx")};
     for (const bool terminal : {false, true}) {
         SCOPED_TRACE(terminal);
         engine::NativeAutomation automation;
         std::ostringstream err;
         EXPECT_EQ(cli::RunBatchCommand(options, automation, err, terminal), cli::kAllSaved);
         const std::string expected =
-            terminal ? "\r\033[K[1/2] 50% Processing: a.docx\r\033[K[2/2] 100% Processing: b.docx\r\033[K" : "";
+            terminal
+                ? "\r\033[K[1/2] 50% Processing: a.docx\r\033[K[2/2] 100% Processing: 'b'$'\\033''[2J.docx'\r\033[K"
+                : "";
         EXPECT_EQ(err.str(), expected);
     }
 }
