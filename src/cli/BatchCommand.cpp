@@ -145,9 +145,7 @@ private:
             try {
                 m_batch.commit(result.copy.value(), m_documents[i]);
             } catch (const std::exception& error) {
-                DocumentLog log = documentLog(i);
-                log.add(error.what());
-                result.lines.push_back(log.lines().front());
+                result.lines.push_back(documentLog(i).line(error.what()));
                 result.saved = false;
             }
         }

@@ -35,7 +35,9 @@ public:
 
     // The lines logged, in order.
     const std::vector<std::string>& lines() const { return m_lines; }
-    void add(const std::string& text) { m_lines.push_back(ReportLine(m_subject, text, m_names)); }
+    void add(const std::string& text) { m_lines.push_back(line(text)); }
+    // The line text would be logged as.
+    std::string line(const std::string& text) const { return ReportLine(m_subject, text, m_names); }
 
 private:
     std::string m_subject;
