@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <fstream>
-#include <grp.h>
-#include <pwd.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,19 +14,6 @@ std::string ReadWholeFile(const std::string& path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::function<bool()> AsUnprivilegedUser()
-{
-    if (::geteuid() != 0)
-        return [] { return true; };
-    // Looked up here: after fork only plain system calls are safe.
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr)
-        return nullptr;
-    return [uid = nobody->pw_uid, gid = nobody->pw_gid] {
-        return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
-    };
 }
 
 ProgramResult RunBatchProgram(const std::vector<std::string>& args, const std::string& scratchFolder,
@@ -50,7 +35,7 @@ ProgramResult RunBatchProgram(const std::vector<std::string>& args, const std::s
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
             ::_exit(127);
         if (inChild && !inChild())
-            ::_exit(126);
+            ::_exit(kChildSetupFailed);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

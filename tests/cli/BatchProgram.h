@@ -7,6 +7,8 @@
 
 namespace testsupport {
 
+inline constexpr int kChildSetupFailed = 126;
+
 struct ProgramResult
 {
     int status = -1; // exit status, -1 when the program did not exit normally
@@ -19,12 +21,9 @@ std::string ReadWholeFile(const std::string& path);
 
 // Runs corvanel-batch with args; its output and errors are captured through files in scratchFolder.
 // inChild, when given, runs in the child just before the program starts (after the captures are set up);
-// it may change the child's streams, limits or user, and returns false when it cannot.
+// it may change the child's streams, limits or user, and returns false when it cannot (the status is then
+// kChildSetupFailed).
 ProgramResult RunBatchProgram(const std::vector<std::string>& args, const std::string& scratchFolder,
                               const std::function<bool()>& inChild = nullptr);
-
-// For inChild: makes the child the unprivileged user "nobody" when the tests run as the super-user, so that
-// file permissions bind; does nothing otherwise. Empty when there is no such user.
-std::function<bool()> AsUnprivilegedUser();
 
 } // namespace testsupport

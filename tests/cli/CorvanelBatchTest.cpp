@@ -3,6 +3,7 @@
 #include "revisions/TrackedDocuments.h"
 #include "support/DocxBuilder.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -440,7 +441,7 @@ TEST(CorvanelBatch, AReadOnlyOutputIsNotReplaced)
     ASSERT_EQ(::chmod(out.c_str(), 0777), 0);
     const auto result =
         testsupport::RunBatchProgram({"accept", "--output", out.string(), source}, temp.path().string(), unprivileged);
-    ASSERT_NE(result.status, 126) << "the program could not be run as an unprivileged user";
+    ASSERT_NE(result.status, testsupport::kChildSetupFailed) << "the program could not be run as an unprivileged user";
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "corvanel-batch: " + source + ": The document cannot be saved as \"" +
                               (out / "doc.docx").string() + "\": the existing file is read-only. (in " +

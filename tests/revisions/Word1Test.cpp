@@ -7,10 +7,12 @@
 #include "support/RecordingReporter.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -264,6 +266,33 @@ TEST(Word1, SavesADocumentWhoseNameIsNearTheLimit)
         EXPECT_FALSE(
             testsupport::HasRevisionMarks(testsupport::ReadPackagePart((f.out / name).string(), "word/document.xml")));
     }
+}
+
+TEST(Word1, AReadOnlyOutputIsRefusedAndKept)
+{
+    const auto unprivileged = testsupport::AsUnprivilegedUser();
+    if (!unprivileged)
+        GTEST_SKIP() << "no unprivileged user to run as, and the super-user may write any file";
+    Word1Fixture f;
+    const std::string source = testsupport::DocxBuilder().body(insertion("added")).write(f.temp.path(), "doc.docx");
+    const fs::path target = f.out / "doc.docx";
+    std::ofstream(target) << "earlier result";
+    // Whoever runs it may read the document and write into the output folder, but not the file there.
+    fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(f.temp.path(), fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+    fs::permissions(f.out, fs::perms::all);
+    const int status = testsupport::RunUnprivileged(unprivileged, [&] {
+        const bool saved = f.process(Mode::Accept, source);
+        const bool reported = f.reporter.lines() == std::vector<int>{142} &&
+                              f.reporter.reports[0].description.find(
+                                  "\"" + target.string() + "\": the existing file is read-only.") != std::string::npos;
+        std::ifstream in(target);
+        const bool kept = std::string(std::istreambuf_iterator<char>(in), {}) == "earlier result" &&
+                          std::distance(fs::directory_iterator(f.out), fs::directory_iterator()) == 1;
+        return (saved ? 1 : 0) | (reported ? 0 : 2) | (kept ? 0 : 4);
+    });
+    ASSERT_NE(status, testsupport::kNotUnprivileged) << "the test could not run as an unprivileged user";
+    EXPECT_EQ(status, 0) << "1: saved, 2: not reported as read-only, 4: the output or its folder changed";
 }
 
 TEST(Word1, WordCountsAsRunningOnlyUnderItsExactName)

@@ -1,0 +1,34 @@
+#include "support/Unprivileged.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+std::function<bool()> AsUnprivilegedUser()
+{
+    if (::geteuid() != 0)
+        return [] { return true; };
+    // Looked up here: after fork only plain system calls are safe.
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        return nullptr;
+    return [uid = nobody->pw_uid, gid = nobody->pw_gid] {
+        return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0;
+    };
+}
+
+int RunUnprivileged(const std::function<bool()>& unprivileged, const std::function<int()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(unprivileged() ? body() : kNotUnprivileged);
+    int status = 0;
+    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return -1;
+}
+
+} // namespace testsupport
