@@ -3,7 +3,9 @@
 #include "cli/CliOptions.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <iostream>
 #include <thread>
 #include <unistd.h>
@@ -19,10 +21,20 @@ extern "C" void requestStop(int signalNumber)
     std::signal(signalNumber, SIG_DFL);
 }
 
+// Started with a standard stream closed (2>&-), the program's next open file would take its number and
+// receive the reports; /dev/null keeps those numbers taken.
+void holdStandardStreams()
+{
+    for (int fd = 0; fd <= 2; ++fd)
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF && ::open("/dev/null", O_RDWR | O_CLOEXEC) != fd)
+            return;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    holdStandardStreams();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const unsigned cores = std::thread::hardware_concurrency();
     const auto parsed = cli::ParseCommandLine(args, cores == 0 ? 1 : cores);

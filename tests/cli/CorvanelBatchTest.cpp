@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -382,14 +383,34 @@ TEST(CorvanelBatch, AClosedReportStreamStopsOnlyTheReports)
         saved.push_back("b" + std::to_string(i) + ".docx");
         testsupport::DocxBuilder().body(testsupport::kTrackedBody).write(in, saved.back());
     }
-    // As "2>&1 | head -c 1" leaves it once head is gone: both streams into a pipe nobody reads.
-    const auto result = testsupport::RunBatchProgram(
-        {"accept", "--jobs", "2", "--output", out.string(), in.string()}, temp.path().string(), [] {
-            int ends[2];
-            return ::pipe(ends) == 0 && ::close(ends[0]) == 0 && ::dup2(ends[1], 1) >= 0 && ::dup2(ends[1], 2) >= 0;
-        });
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(filesIn(out), saved);
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> inChild;
+    };
+    const Case cases[] = {
+        {"both streams into a pipe nobody reads, as 2>&1 | head -c 1 leaves them",
+         [] {
+             int ends[2];
+             return ::pipe(ends) == 0 && ::close(ends[0]) == 0 && ::dup2(ends[1], 1) >= 0 && ::dup2(ends[1], 2) >= 0;
+         }},
+        // A report must not land in a file the program opens under a freed stream number.
+        {"both streams closed, as >&- 2>&- leaves them", [] { return ::close(1) == 0 && ::close(2) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        const auto result = testsupport::RunBatchProgram(
+            {"accept", "--jobs", "2", "--output", out.string(), in.string()}, temp.path().string(), c.inChild);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(filesIn(out), saved);
+        for (const auto& name : saved) {
+            const std::string xml = bodyText(out / name);
+            EXPECT_NE(xml.find("added"), std::string::npos) << name;
+            EXPECT_FALSE(testsupport::HasRevisionMarks(xml)) << name;
+        }
+    }
 }
 
 TEST(CorvanelBatch, OutputsKeepTheModeOfWhatTheyReplaceOrTakeTheSources)
