@@ -89,10 +89,15 @@ private:
 bool Form1::Form_Load()
 {
     Form1StartupWindow window(*this);
-    const app::StartupServices services{
-        m_services.settings,        m_services.prompts,          m_services.desktop,
-        m_services.automation,      m_services.reporter,         m_services.appFolder,
-        m_services.buildSampleList, m_services.drawOneToHundred, m_services.desktopFolder};
+    const app::StartupServices services{settings(),
+                                        m_services.prompts,
+                                        m_services.desktop,
+                                        m_services.automation,
+                                        m_services.reporter,
+                                        m_services.appFolder,
+                                        m_services.buildSampleList,
+                                        m_services.drawOneToHundred,
+                                        m_services.desktopFolder};
     return app::RunStartup(window, services);
 }
 
