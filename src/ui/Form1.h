@@ -182,7 +182,8 @@ private:
     std::unique_ptr<ListDrag> m_drag;
     DocumentListModel* m_model = nullptr;
     int m_mousePointer = kDefaultPointer;
-    QCursor m_customCursor{Qt::PointingHandCursor};
+    // The arrow until the hand pointer file is loaded.
+    QCursor m_customCursor{Qt::ArrowCursor};
 
     friend class Form1StartupWindow;
 };
