@@ -185,10 +185,14 @@ TEST(FolderWalk, ListsRegularDocumentsOnlyAndNeverOpensAnythingElse)
     ASSERT_GE(listening, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string socketPath = (root / "socket.docx").string();
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, socketPath.c_str());
-    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // Bound by a relative name, as a socket's path is limited to some hundred bytes.
+    std::strcpy(address.sun_path, "socket.docx");
+    const fs::path before = fs::current_path();
+    fs::current_path(root);
+    const int bound = ::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    fs::current_path(before);
+    ASSERT_EQ(bound, 0);
+    ASSERT_TRUE(fs::is_socket(root / "socket.docx"));
     fs::create_symlink("/dev/null", root / "null.docx");
     fs::create_symlink("a.docx", root / "link.docx");
     fs::create_symlink("loop1.docx", root / "sub/loop2.docx");
