@@ -6,6 +6,7 @@
 #include "doclist/folders/FileTests.h"
 #include "support/RecordingReporter.h"
 #include "support/TempDir.h"
+#include "support/WithoutRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -79,14 +80,23 @@ TEST(FolderWalk, LeavesOutUnsafeNamesWithTheirSubtrees)
 
 TEST(FolderWalk, DropsUnreadableFoldersSilently)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder, so none can be made unreadable";
+    // Root reads every folder: the walks run as another user.
     testsupport::TempDir temp;
     doclisttest::makeFolders(temp.path(), {"open/sub", "closed/sub"});
+    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec |
+                                     fs::perms::group_read | fs::perms::others_read);
     fs::permissions(temp.path() / "closed", fs::perms::none);
-    EXPECT_EQ(walkRelative(temp.path()), (Folders{"", "open/", "open/sub/"}));
+    EXPECT_EQ(testsupport::RunWithoutRoot([&] {
+                  EXPECT_EQ(walkRelative(temp.path()), (Folders{"", "open/", "open/sub/"}));
+                  return testing::Test::HasFailure() ? 1 : 0;
+              }),
+              0);
     fs::permissions(temp.path(), fs::perms::none);
-    EXPECT_TRUE(walkRelative(temp.path()).empty());
+    EXPECT_EQ(testsupport::RunWithoutRoot([&] {
+                  EXPECT_TRUE(walkRelative(temp.path()).empty());
+                  return testing::Test::HasFailure() ? 1 : 0;
+              }),
+              0);
     fs::permissions(temp.path(), fs::perms::owner_all);
 }
 
