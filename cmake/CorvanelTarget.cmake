@@ -36,5 +36,7 @@ function(corvanel_add_test name)
     file(CHMOD ${test_home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     # Every run goes through "cmake -E env", discovery included, so no case escapes the isolation.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${environment}")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    # Cases are listed when ctest runs, not as a build step: a listing run starts Qt like any test, and
+    # under the sanitizers it must see the same options and suppressions as the tests themselves.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST)
 endfunction()

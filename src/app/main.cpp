@@ -10,7 +10,10 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -28,10 +31,47 @@ void SaveScreenshotWhenAsked(ui::Form1& form)
     });
 }
 
+bool IsSet(const char* variable)
+{
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Whether one of the platforms QT_QPA_PLATFORM names (a ";"-separated list) or, without it, the
+// default ones can start: Qt aborts with a core dump when none can.
+bool HasGraphicalSession()
+{
+    const char* platforms = std::getenv("QT_QPA_PLATFORM");
+    if (!platforms || !*platforms)
+        return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+    std::istringstream list(platforms);
+    std::string platform;
+    while (std::getline(list, platform, ';')) {
+        platform = platform.substr(0, platform.find(':'));
+        if (platform == "xcb") {
+            if (IsSet("DISPLAY"))
+                return true;
+        } else if (platform.rfind("wayland", 0) == 0) {
+            if (IsSet("WAYLAND_DISPLAY"))
+                return true;
+        } else {
+            // offscreen, minimal, vnc, eglfs, linuxfb and the like need no display server.
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (!HasGraphicalSession()) {
+        std::fputs("corvanel: the window needs a graphical session and none was found (no DISPLAY or WAYLAND_DISPLAY); "
+                   "use corvanel-batch to process documents without one\n",
+                   stderr);
+        return 2;
+    }
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
 

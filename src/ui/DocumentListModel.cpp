@@ -37,7 +37,8 @@ QVariant DocumentListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    // No tooltip of the rows' own: the list's instruction tooltip shows over them too.
+    if (role != Qt::DisplayRole)
         return {};
     return QString::fromStdString(m_list.text(static_cast<std::size_t>(index.row()) + 1));
 }

@@ -112,28 +112,43 @@ void DocumentListView::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
+bool DocumentListView::takeAsCopy(QDropEvent* event)
+{
+    if (!dragOver || !dragOver(LocalPaths(event->mimeData()))) {
+        event->ignore();
+        return false;
+    }
+    // A source told "moved" may delete the user's originals: the list only ever takes a copy or a link.
+    Qt::DropAction action = event->proposedAction();
+    if (action != Qt::CopyAction && action != Qt::LinkAction) {
+        if (event->possibleActions() & Qt::CopyAction)
+            action = Qt::CopyAction;
+        else if (event->possibleActions() & Qt::LinkAction)
+            action = Qt::LinkAction;
+        else {
+            event->ignore();
+            return false;
+        }
+    }
+    event->setDropAction(action);
+    event->accept();
+    return true;
+}
+
 void DocumentListView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (dragOver && dragOver(LocalPaths(event->mimeData())))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    takeAsCopy(event);
 }
 
 void DocumentListView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (dragOver && dragOver(LocalPaths(event->mimeData())))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    takeAsCopy(event);
 }
 
 void DocumentListView::dropEvent(QDropEvent* event)
 {
-    const auto paths = LocalPaths(event->mimeData());
-    event->acceptProposedAction();
-    if (dropped)
-        dropped(paths);
+    if (takeAsCopy(event) && dropped)
+        dropped(LocalPaths(event->mimeData()));
 }
 
 } // namespace ui

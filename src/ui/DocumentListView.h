@@ -41,6 +41,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+
+private:
+    // Accepts a drag of local files as a copy or a link, telling the source so; false when refused.
+    bool takeAsCopy(QDropEvent* event);
 };
 
 } // namespace ui

@@ -1,6 +1,7 @@
 // Building the main window: its controls, their geometry, fonts, colours and tab order.
 #include "ui/Form1.h"
 
+#include "app/Prompts.h"
 #include "doclist/SampleFiles.h"
 #include "ui/DocumentListModel.h"
 #include "ui/DocumentListView.h"
@@ -99,7 +100,13 @@ void EndProgramNow()
 Form1::Form1(Form1Services services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_services(std::move(services)), m_drag(std::make_unique<ListDrag>(m_list))
+      m_services(std::move(services)),
+      m_settings(m_services.settings,
+                 [this](const std::string& failure) {
+                     prompts().message(app::UnsavedSettingsMessage(failure), prompts().defaultTitle(),
+                                       app::MessageIcon::Exclamation);
+                 }),
+      m_drag(std::make_unique<ListDrag>(m_list))
 {
     InitialiseFormResources();
     if (m_services.appFolder.empty())

@@ -1,6 +1,7 @@
 // The program's main window: its controls, the handlers of their events and the state they share.
 #pragma once
 
+#include "app/KeptSettings.h"
 #include "doclist/DocumentList.h"
 #include "ui/ListDrag.h"
 
@@ -113,7 +114,8 @@ public:
 
     // The services the window was built with.
     app::Prompts& prompts() { return m_services.prompts; }
-    app::SettingsStore& settings() { return m_services.settings; }
+    // The store's failures are reported once and never end the program; values wait in memory.
+    app::SettingsStore& settings() { return m_settings; }
     app::Desktop& desktop() { return m_services.desktop; }
     engine::Automation& automation() { return m_services.automation; }
     app::ErrorReporter& reporter() { return m_services.reporter; }
@@ -175,11 +177,13 @@ private:
     void removeSelectedEntry();
 
     Form1Services m_services;
+    app::KeptSettings m_settings;
     doclist::DocumentList m_list;
     std::unique_ptr<ListDrag> m_drag;
     DocumentListModel* m_model = nullptr;
     int m_mousePointer = kDefaultPointer;
-    QCursor m_customCursor{Qt::PointingHandCursor};
+    // The arrow until the hand pointer file is loaded.
+    QCursor m_customCursor{Qt::ArrowCursor};
 
     friend class Form1StartupWindow;
 };

@@ -64,7 +64,7 @@ public:
         const auto hotspot = CursorHotspot(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         m_form.m_customCursor = hotspot ? QCursor(image, hotspot->x, hotspot->y) : QCursor(image);
         if (m_form.m_mousePointer == kCustomPointer)
-            m_form.setCursor(m_form.m_customCursor);
+            m_form.setMousePointer(kCustomPointer);
     }
     void setCaption(const std::string& caption) override { m_form.setWindowTitle(QString::fromStdString(caption)); }
     void setProgramIcon() override { m_form.setWindowIcon(QIcon(QStringLiteral(":/corvanel/corvanel.png"))); }
@@ -89,10 +89,15 @@ private:
 bool Form1::Form_Load()
 {
     Form1StartupWindow window(*this);
-    const app::StartupServices services{
-        m_services.settings,        m_services.prompts,          m_services.desktop,
-        m_services.automation,      m_services.reporter,         m_services.appFolder,
-        m_services.buildSampleList, m_services.drawOneToHundred, m_services.desktopFolder};
+    const app::StartupServices services{settings(),
+                                        m_services.prompts,
+                                        m_services.desktop,
+                                        m_services.automation,
+                                        m_services.reporter,
+                                        m_services.appFolder,
+                                        m_services.buildSampleList,
+                                        m_services.drawOneToHundred,
+                                        m_services.desktopFolder};
     return app::RunStartup(window, services);
 }
 
@@ -127,12 +132,16 @@ void Form1::setMousePointer(int pointer)
     switch (pointer) {
     case kBusyPointer:
         setCursor(Qt::WaitCursor);
+        Text1->setCursor(Qt::WaitCursor);
         break;
     case kCustomPointer:
         setCursor(m_customCursor);
+        Text1->setCursor(m_customCursor);
         break;
     default:
+        // The text box shows its own I-beam only while the window shows no pointer of its own.
         unsetCursor();
+        Text1->setCursor(Qt::IBeamCursor);
         break;
     }
 }

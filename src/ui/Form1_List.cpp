@@ -24,8 +24,12 @@ void Form1::removeSelectedEntry()
     if (m_mousePointer == kBusyPointer || m_list.count() == 0)
         return;
     const std::size_t row = selectedRow();
-    if (row != 0)
-        m_list.remove(row);
+    if (row == 0)
+        return;
+    m_list.remove(row);
+    // The view selects the next row when the selected one goes; a second Delete must not remove it.
+    // The current index stays, so the keyboard goes on from there.
+    ListView1->selectionModel()->clearSelection();
 }
 
 void Form1::ListView1_KeyDown(int keyCode)

@@ -2,16 +2,24 @@
 #include "doclist/folders/FolderWalk.h"
 
 #include "ListHarness.h"
+#include "doclist/DragDrop.h"
 #include "doclist/folders/FileTests.h"
 #include "support/RecordingReporter.h"
 #include "support/TempDir.h"
+#include "support/WithoutRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
+#include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -72,14 +80,23 @@ TEST(FolderWalk, LeavesOutUnsafeNamesWithTheirSubtrees)
 
 TEST(FolderWalk, DropsUnreadableFoldersSilently)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder, so none can be made unreadable";
+    // Root reads every folder: the walks run as another user.
     testsupport::TempDir temp;
     doclisttest::makeFolders(temp.path(), {"open/sub", "closed/sub"});
+    fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec |
+                                     fs::perms::group_read | fs::perms::others_read);
     fs::permissions(temp.path() / "closed", fs::perms::none);
-    EXPECT_EQ(walkRelative(temp.path()), (Folders{"", "open/", "open/sub/"}));
+    EXPECT_EQ(testsupport::RunWithoutRoot([&] {
+                  EXPECT_EQ(walkRelative(temp.path()), (Folders{"", "open/", "open/sub/"}));
+                  return testing::Test::HasFailure() ? 1 : 0;
+              }),
+              0);
     fs::permissions(temp.path(), fs::perms::none);
-    EXPECT_TRUE(walkRelative(temp.path()).empty());
+    EXPECT_EQ(testsupport::RunWithoutRoot([&] {
+                  EXPECT_TRUE(walkRelative(temp.path()).empty());
+                  return testing::Test::HasFailure() ? 1 : 0;
+              }),
+              0);
     fs::permissions(temp.path(), fs::perms::owner_all);
 }
 
@@ -150,6 +167,68 @@ TEST(FileTests, HasUnsafeCharacter)
     }
 }
 
+// Names of the entries of the watched folders that were opened, from an inotify descriptor.
+std::set<std::string> OpenedNames(int watch)
+{
+    std::set<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t size;
+    while ((size = ::read(watch, buffer, sizeof buffer)) > 0) {
+        for (char* at = buffer; at < buffer + size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0)
+                names.insert(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    return names;
+}
+
+TEST(FolderWalk, ListsRegularDocumentsOnlyAndNeverOpensAnythingElse)
+{
+    testsupport::TempDir temp;
+    const fs::path root = temp.path() / "tree";
+    doclisttest::makeFiles(root, {"a.docx", "sub/b.docx"});
+    ASSERT_EQ(::mkfifo((root / "pipe.docx").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((root / "sub/pipe2.docx").c_str(), 0600), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    // Bound by a relative name, as a socket's path is limited to some hundred bytes.
+    std::strcpy(address.sun_path, "socket.docx");
+    const fs::path before = fs::current_path();
+    fs::current_path(root);
+    const int bound = ::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    fs::current_path(before);
+    ASSERT_EQ(bound, 0);
+    ASSERT_TRUE(fs::is_socket(root / "socket.docx"));
+    fs::create_symlink("/dev/null", root / "null.docx");
+    fs::create_symlink("a.docx", root / "link.docx");
+    fs::create_symlink("loop1.docx", root / "sub/loop2.docx");
+    fs::create_symlink("loop2.docx", root / "sub/loop1.docx");
+    fs::create_symlink("..", root / "sub/up");
+    // Opening a named pipe can wake a writer waiting on it: the walk must tell its type without opening.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, root.c_str(), IN_OPEN), 0);
+    ASSERT_GE(::inotify_add_watch(watch, (root / "sub").c_str(), IN_OPEN), 0);
+
+    doclisttest::FakeWindow window;
+    doclist::OLEDragDrop({root.string()}, window.services());
+    ::close(listening);
+    const std::set<std::string> opened = OpenedNames(watch);
+    ::close(watch);
+
+    const std::string r = root.string();
+    EXPECT_EQ(window.list.paths(), (Folders{r + "/a.docx", r + "/link.docx", r + "/sub/b.docx"}));
+    EXPECT_EQ(opened.count("pipe.docx") + opened.count("pipe2.docx"), 0u) << "the walk opened a named pipe";
+    ASSERT_EQ(window.reporter.reports.size(), 1u);
+    const std::string& report = window.reporter.reports[0].description;
+    EXPECT_NE(report.find(r + "/sub/loop1.docx"), std::string::npos) << report;
+    EXPECT_NE(report.find(r + "/sub/loop2.docx"), std::string::npos) << report;
+}
+
 TEST(FileTests, IsOpenableFile)
 {
     testsupport::TempDir temp;
@@ -160,6 +239,12 @@ TEST(FileTests, IsOpenableFile)
     EXPECT_FALSE(doclist::IsOpenableFile(temp.file("missing.docx")));
     EXPECT_FALSE(doclist::IsOpenableFile(temp.file("pipe")));
     EXPECT_FALSE(doclist::IsOpenableFile(""));
+    fs::create_symlink("doc.docx", temp.path() / "link.docx");
+    fs::create_symlink("/dev/null", temp.path() / "null.docx");
+    fs::create_symlink("self.docx", temp.path() / "self.docx");
+    EXPECT_TRUE(doclist::IsOpenableFile(temp.file("link.docx")));
+    EXPECT_FALSE(doclist::IsOpenableFile(temp.file("null.docx")));
+    EXPECT_FALSE(doclist::IsOpenableFile(temp.file("self.docx")));
     if (::geteuid() != 0) {
         fs::permissions(temp.file("doc.docx"), fs::perms::none);
         EXPECT_FALSE(doclist::IsOpenableFile(temp.file("doc.docx")));

@@ -1,9 +1,10 @@
-// Settings store held in memory, for tests.
+// Settings store held in memory, for tests; its writes can be made to fail as a read-only store's do.
 #pragma once
 
 #include "app/SettingsStore.h"
 
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace testsupport {
@@ -16,9 +17,18 @@ public:
         const auto found = values.find(key);
         return found == values.end() ? defaultValue : found->second;
     }
-    void StoreSetting(const std::string& key, const std::string& value) override { values[key] = value; }
+    void StoreSetting(const std::string& key, const std::string& value) override
+    {
+        ++writesTried;
+        if (!writeFailure.empty())
+            throw std::runtime_error(writeFailure);
+        values[key] = value;
+    }
 
     std::map<std::string, std::string> values;
+    // When not empty, every write fails with this description and stores nothing.
+    std::string writeFailure;
+    int writesTried = 0;
 };
 
 } // namespace testsupport

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -89,6 +90,13 @@ TEST(Form1List, RemovalByKeyAndDoubleClick)
         else
             QTest::keyClick(s.view(), c.key, c.modifiers);
         EXPECT_EQ(s.form().list().paths(), c.expected);
+        if (c.expected.size() == 3)
+            continue;
+        // Only the entry the user chose goes: nothing is selected afterwards, so a second Delete
+        // removes nothing, while the keyboard keeps its place in the list.
+        QTest::keyClick(s.view(), Qt::Key_Delete);
+        EXPECT_EQ(s.form().list().paths(), c.expected);
+        EXPECT_TRUE(s.view()->currentIndex().isValid());
     }
 }
 
@@ -169,6 +177,64 @@ TEST(Form1List, ColumnIsWiderThanItCanShowOnlyByTheUser)
     s.view()->header()->resizeSection(0, 2000);
     QApplication::processEvents();
     EXPECT_GT(s.view()->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(Form1List, InstructionTooltipShowsOverRowsAndBlankSpace)
+{
+    ShownList s({"/home/ann/a.docx", "/home/ann/b.docx"});
+    const QString instruction = s.view()->toolTip();
+    ASSERT_TRUE(instruction.startsWith("Drag and drop files here."));
+    for (const QPoint at : {s.rowCentre(1), QPoint(20, s.view()->viewport()->height() - 5)}) {
+        SCOPED_TRACE(at.y());
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, s.view()->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(s.view()->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), instruction);
+    }
+}
+
+TEST(Form1List, DropsAreTakenAsCopiesNeverAsMoves)
+{
+    struct Case
+    {
+        const char* name;
+        Qt::DropActions offered;
+        Qt::DropAction proposed;
+        bool accepted;
+        Qt::DropAction told; // what the source hears
+    };
+    const Case cases[] = {
+        {"a proposed move becomes a copy", Qt::MoveAction | Qt::CopyAction, Qt::MoveAction, true, Qt::CopyAction},
+        {"a move with only a link besides", Qt::MoveAction | Qt::LinkAction, Qt::MoveAction, true, Qt::LinkAction},
+        {"a copy stays a copy", Qt::CopyAction | Qt::MoveAction, Qt::CopyAction, true, Qt::CopyAction},
+        {"a link stays a link", Qt::LinkAction, Qt::LinkAction, true, Qt::LinkAction},
+        {"a move and nothing else is refused", Qt::MoveAction, Qt::MoveAction, false, Qt::MoveAction},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownList s({});
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile("/home/ann/a.docx")});
+        const QPointF at(20, 10);
+        QDragEnterEvent enter(at.toPoint(), c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+        enter.setDropAction(c.proposed);
+        QApplication::sendEvent(s.view()->viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        QDragMoveEvent move(at.toPoint(), c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+        move.setDropAction(c.proposed);
+        QApplication::sendEvent(s.view()->viewport(), &move);
+        EXPECT_EQ(move.isAccepted(), c.accepted);
+        QDropEvent drop(at, c.offered, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(c.proposed);
+        QApplication::sendEvent(s.view()->viewport(), &drop);
+        EXPECT_EQ(drop.isAccepted(), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(enter.dropAction(), c.told);
+            EXPECT_EQ(move.dropAction(), c.told);
+            EXPECT_EQ(drop.dropAction(), c.told);
+        }
+        EXPECT_EQ(s.form().list().count(), c.accepted ? 1u : 0u);
+    }
 }
 
 TEST(DocumentListView, DraggedUrlsBecomeLocalPaths)

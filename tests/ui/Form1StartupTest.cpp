@@ -164,8 +164,17 @@ TEST(Form1Pointer, HoverRulesKeepTheBusyPointer)
         MoveOver(c.over);
         EXPECT_EQ(form.MousePointer(), c.after);
     }
-    form.setMousePointer(11);
-    EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
+    // The output-folder box shows its I-beam only while the window has no pointer of its own.
+    const std::pair<int, Qt::CursorShape> shapes[] = {
+        {11, Qt::WaitCursor}, {99, Qt::ArrowCursor}, {0, Qt::IBeamCursor}};
+    for (const auto& [pointer, shape] : shapes) {
+        SCOPED_TRACE(pointer);
+        form.setMousePointer(pointer);
+        EXPECT_EQ(form.Text1->cursor().shape(), shape);
+        if (pointer != 0) {
+            EXPECT_EQ(form.cursor().shape(), shape);
+        }
+    }
 }
 
 // A 16-pixel cursor file with its hotspot at (3, 4), made from an icon written by Qt.
@@ -206,6 +215,8 @@ TEST(Form1Startup, SkinAndHandPointerFromBesideTheProgram)
     form.setMousePointer(99);
     EXPECT_EQ(form.cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(form.cursor().hotSpot(), QPoint(3, 4));
+    // Moving from a button onto the output-folder box keeps the hand.
+    EXPECT_EQ(form.Text1->cursor().shape(), Qt::BitmapCursor);
 }
 
 TEST(Form1Startup, WithoutOptionalFilesTheDesignStays)
@@ -215,8 +226,9 @@ TEST(Form1Startup, WithoutOptionalFilesTheDesignStays)
     ASSERT_TRUE(form.Form_Load());
     EXPECT_EQ(form.styleSheet(), "");
     EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::white));
+    // Without the hand pointer file the buttons show the normal pointer.
     form.setMousePointer(99);
-    EXPECT_EQ(form.cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST(Form1Startup, UnreadablePointerFileIsReportedAt106)
@@ -226,7 +238,7 @@ TEST(Form1Startup, UnreadablePointerFileIsReportedAt106)
     ASSERT_TRUE(h.form().Form_Load());
     EXPECT_EQ(h.reporter.lines(), std::vector<int>{106});
     h.form().setMousePointer(99);
-    EXPECT_EQ(h.form().cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(h.form().cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST(Form1Startup, ShippedSkinAndPointersLoad)

@@ -36,25 +36,29 @@ std::string QtNameFilters(const std::string& filter)
     const auto parts = Split(filter, '|');
     std::string result;
     for (std::size_t i = 0; i < parts.size(); i += 2) {
-        const std::string& name = parts[i];
         std::string patterns = i + 1 < parts.size() ? parts[i + 1] : "*";
         for (auto& c : patterns)
             if (c == ';')
                 c = ' ';
+        // "*.*" means every file, also one without an extension, which only "*" matches here.
         if (patterns == "*.*")
             patterns = "*";
         if (!result.empty())
             result += ";;";
-        // Qt reads the patterns from the last parentheses of a name filter, so a name that already
-        // shows them is kept whole, and any other name gets them added.
-        const auto shown = name.rfind('(');
-        if (shown != std::string::npos && name.back() == ')' &&
-            name.substr(shown + 1, name.size() - shown - 2) == patterns)
-            result += name;
-        else
-            result += name + " (" + patterns + ")";
+        // Qt takes the patterns from the last parentheses; the dialog hides them, so the name shows as given.
+        result += parts[i] + " (" + patterns + ")";
     }
     return result;
+}
+
+void PrepareOpenFilesDialog(QFileDialog& dialog, const std::string& filter)
+{
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    const QString filters = q(QtNameFilters(filter));
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters.split(QStringLiteral(";;")));
 }
 
 std::string QtLineBreaks(const std::string& text)
@@ -104,9 +108,12 @@ std::string QtPrompts::inputBox(const std::string& prompt, const std::string& ti
 
 std::vector<std::string> QtPrompts::openFiles(const std::string& title, const std::string& filter)
 {
-    const QStringList chosen = QFileDialog::getOpenFileNames(m_parent, q(title), QString(), q(QtNameFilters(filter)));
+    QFileDialog dialog(m_parent, q(title));
+    PrepareOpenFilesDialog(dialog, filter);
     std::vector<std::string> paths;
-    for (const QString& path : chosen)
+    if (dialog.exec() != QDialog::Accepted)
+        return paths;
+    for (const QString& path : dialog.selectedFiles())
         paths.push_back(QDir::toNativeSeparators(path).toStdString());
     return paths;
 }

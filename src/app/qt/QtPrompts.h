@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 namespace app {
@@ -29,8 +30,11 @@ private:
     QWidget* m_parent;
 };
 
-// "Name (*.x)|*.x|All|*" pairs as Qt's ";;"-separated name filters ("Name (*.x)", "All (*)").
+// "Name (*.x)|*.x|All (*.*)|*.*" pairs as Qt's ";;"-separated name filters, each name followed by its
+// patterns in parentheses ("Name (*.x) (*.x)", "All (*.*) (*)").
 std::string QtNameFilters(const std::string& filter);
+// A dialog that opens several existing files under filter; its labels show the filter's names as given.
+void PrepareOpenFilesDialog(QFileDialog& dialog, const std::string& filter);
 // Line breaks written CR LF, or a lone CR, become the single line feed Qt shows.
 std::string QtLineBreaks(const std::string& text);
 // A chosen folder as the program passes it on: "/" for the root, no trailing separator otherwise.

@@ -1,8 +1,14 @@
 #include "app/qt/QtSettingsStore.h"
 
+#include <QByteArray>
+#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace app {
 
@@ -12,6 +18,24 @@ QSettings openStore()
 {
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Keldrune"),
                      QStringLiteral("Corvanel"));
+}
+
+// QSettings says only that a write failed; the reason is found by trying what the write needs: the
+// file itself, its folder, and room for a new file beside it (the file is replaced, never rewritten).
+std::string whyNotWritable(const QString& fileName)
+{
+    const QByteArray file = fileName.toLocal8Bit();
+    if (::access(file.constData(), F_OK) == 0 && ::access(file.constData(), W_OK) != 0)
+        return std::strerror(errno);
+    const QString folder = QFileInfo(fileName).absolutePath();
+    if (::access(folder.toLocal8Bit().constData(), W_OK) != 0)
+        return std::strerror(errno);
+    QTemporaryFile probe(folder + QStringLiteral("/.corvanel-probe-XXXXXX"));
+    if (!probe.open())
+        return probe.errorString().toStdString();
+    if (probe.write(QByteArray(4096, '\n')) != 4096 || !probe.flush())
+        return probe.errorString().toStdString();
+    return "the file could not be replaced";
 }
 
 void throwOnError(const QSettings& settings, const char* action)
@@ -40,6 +64,9 @@ void QtSettingsStore::StoreSetting(const std::string& key, const std::string& va
     QSettings settings = openStore();
     settings.setValue(QString::fromStdString(key), QString::fromStdString(value));
     settings.sync();
+    if (settings.status() == QSettings::AccessError)
+        throw std::runtime_error("The settings store could not be written: " + settings.fileName().toStdString() +
+                                 " (" + whyNotWritable(settings.fileName()) + ")");
     throwOnError(settings, "written");
 }
 

@@ -32,8 +32,12 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
     std::error_code error;
     for (auto it = std::filesystem::directory_iterator(prefix, error);
          !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        // Regular files only, and links that lead to one: the entry's own type (from the directory
+        // entry, or lstat) and stat for a link; other kinds are never opened to find out.
         std::error_code typeError;
-        if (it->is_directory(typeError))
+        const auto type = it->symlink_status(typeError).type();
+        if (typeError || (type != std::filesystem::file_type::regular &&
+                          (type != std::filesystem::file_type::symlink || !it->is_regular_file(typeError))))
             continue;
         std::string name = it->path().filename().string();
         if (MatchesPattern(name, pattern))

@@ -1,7 +1,6 @@
 #include "doclist/folders/FileTests.h"
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <system_error>
@@ -13,14 +12,10 @@ bool IsOpenableFile(const std::string& path)
 {
     if (path.empty())
         return false;
-    // Non-blocking, so that a named pipe cannot stall the walk; fstat after the open judges what was opened.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    // Judged by stat, which follows links, and never by opening: opening a named pipe can wake a
+    // writer waiting on it, and opening a device can rewind a tape or reset a serial line.
     struct stat info;
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
 namespace {

@@ -6,7 +6,8 @@
 
 namespace doclist {
 
-// True for an existing regular file that can be opened for reading; never throws.
+// True for an existing regular file, or a link to one, that the user may read; decided without
+// opening it. Never throws.
 bool IsOpenableFile(const std::string& path);
 
 // True when a name holds a control character, "?", a code from 127 to 159, or is not valid UTF-8.

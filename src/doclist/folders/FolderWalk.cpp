@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <system_error>
 #include <utility>
@@ -16,10 +17,13 @@ namespace doclist {
 namespace {
 
 // Folders already taken by one walk, by device and inode: links that lead back up the tree
-// (or twice to the same place) would otherwise make the walk endless.
+// (or twice to the same place) would otherwise make the walk endless. Also the links met that
+// lead round in a loop and so to nothing, reported together when the walk ends.
 class VisitedFolders
 {
 public:
+    std::vector<std::string> linkLoops;
+
     // True the first time a folder is seen; false when it was seen before.
     bool firstVisit(const std::string& folder)
     {
@@ -60,9 +64,12 @@ bool listSubFolders(const std::string& folder, std::vector<std::string>& found, 
     yieldTo(services);
     std::vector<std::string> names;
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        // The type comes from the directory entry, or from stat for a link; nothing is opened.
         std::error_code typeError;
         if (it->is_directory(typeError))
             names.push_back(it->path().filename().string());
+        else if (typeError == std::errc::too_many_symbolic_link_levels)
+            visited.linkLoops.push_back(it->path().string());
     }
     if (error == std::errc::permission_denied || error == std::errc::no_such_file_or_directory)
         return false;
@@ -119,6 +126,15 @@ void GetSubDirectories2016(std::vector<std::string>& folders, bool recurse, cons
 {
     VisitedFolders visited;
     walk(folders, recurse, visited, services);
+    if (visited.linkLoops.empty())
+        return;
+    app::Trap trap(services.reporter, kGetSubDirectoriesLocation);
+    trap.step(162, [&] {
+        std::string names;
+        for (const auto& link : visited.linkLoops)
+            names += (names.empty() ? "" : ", ") + link;
+        throw std::runtime_error("Skipped symbolic links that lead round in a loop: " + names);
+    });
 }
 
 } // namespace doclist
