@@ -6,7 +6,7 @@
 #include "doclist/folders/FileTests.h"
 #include "support/RecordingReporter.h"
 #include "support/TempDir.h"
-#include "support/WithoutRoot.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "support/Unprivileged.h"
 
+#include <cstdio>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/wait.h>
@@ -22,13 +23,24 @@ std::function<bool()> AsUnprivilegedUser()
 
 int RunUnprivileged(const std::function<bool()>& unprivileged, const std::function<int()>& body)
 {
+    std::fflush(nullptr);
     const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(unprivileged() ? body() : kNotUnprivileged);
+    if (child == 0) {
+        const int status = unprivileged() ? body() : kNotUnprivileged;
+        std::fflush(nullptr);
+        // No exit handlers: they belong to the parent's run.
+        ::_exit(status);
+    }
     int status = 0;
     if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
         return WEXITSTATUS(status);
     return -1;
+}
+
+int RunWithoutRoot(const std::function<int()>& body)
+{
+    const auto unprivileged = AsUnprivilegedUser();
+    return unprivileged ? RunUnprivileged(unprivileged, body) : kNotUnprivileged;
 }
 
 } // namespace testsupport

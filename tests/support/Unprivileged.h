@@ -14,4 +14,8 @@ std::function<bool()> AsUnprivilegedUser();
 inline constexpr int kNotUnprivileged = 126;
 int RunUnprivileged(const std::function<bool()>& unprivileged, const std::function<int()>& body);
 
+// The same as "nobody" (or as the current user when that is not the super-user). GoogleTest failures
+// inside body are printed by the child; body returns testing::Test::HasFailure() to pass them on.
+int RunWithoutRoot(const std::function<int()>& body);
+
 } // namespace testsupport

@@ -1,7 +1,7 @@
 // A settings store that cannot be written: the window reports it once, goes on with the values in
 // memory and stores them with the next write that succeeds.
 #include "app/qt/QtSettingsStore.h"
-#include "support/WithoutRoot.h"
+#include "support/Unprivileged.h"
 #include "ui/Form1Harness.h"
 
 #include <QCheckBox>
@@ -84,7 +84,7 @@ TEST(SettingsFailure, ReadOnlySettingsFileAndAClickOnAnOptionLeaveTheWindowAlive
         return testing::Test::HasFailure() ? 1 : 0;
     });
     ::chmod(file.c_str(), 0644);
-    EXPECT_EQ(status, 0) << "125: the test could not drop root's privileges";
+    EXPECT_EQ(status, 0) << "126: the test could not drop root's privileges";
 }
 
 } // namespace
