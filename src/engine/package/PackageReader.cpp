@@ -6,6 +6,7 @@
 #include "engine/package/PackageLimits.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace engine::package {
@@ -15,6 +16,15 @@ namespace {
 std::string megabytes(std::uint64_t bytes)
 {
     return std::to_string(bytes / (1024 * 1024)) + " MB";
+}
+
+std::string lowerCase(std::string_view name)
+{
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
 }
 
 } // namespace
@@ -88,8 +98,12 @@ PackageReader::PackageReader(const std::string& path) : m_path(path)
             if (!m_index.emplace(stat.name, m_entries.size()).second)
                 throw Error(file + " is damaged: it holds the entry " + stat.name +
                             " twice, so which one is meant cannot be told; it is not processed.");
+            if (const auto [other, added] = m_partIndex.emplace(lowerCase(stat.name), m_entries.size()); !added)
+                throw Error(file + " is damaged: its entries " + m_entries[other->second] + " and " + stat.name +
+                            " differ only in case, so they name the same part; it is not processed.");
             m_entries.emplace_back(stat.name);
             m_sizes.push_back(stat.size);
+            m_checked.push_back(false);
         }
     } catch (...) {
         zip_discard(m_archive);
@@ -108,6 +122,44 @@ std::optional<std::uint64_t> PackageReader::find(const std::string& name) const
     if (found == m_index.end())
         return std::nullopt;
     return found->second;
+}
+
+std::optional<std::uint64_t> PackageReader::findPart(const std::string& name) const
+{
+    const auto found = m_partIndex.find(lowerCase(name));
+    if (found == m_partIndex.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void PackageReader::verify(std::uint64_t index) const
+{
+    if (m_checked.at(index))
+        return;
+    const std::string where = Quoted(m_path) + " is damaged: its entry " + m_entries[index];
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(m_archive, index, 0), &zip_fclose);
+    if (!entry)
+        throw Error(where + " cannot be unpacked (" + zip_strerror(m_archive) + "); it is not processed.");
+    std::array<char, 64 * 1024> chunk{};
+    std::uint64_t done = 0;
+    while (true) {
+        const zip_int64_t got = zip_fread(entry.get(), chunk.data(), chunk.size());
+        if (got < 0) {
+            zip_error_t* error = zip_file_get_error(entry.get());
+            if (zip_error_code_zip(error) == ZIP_ER_CRC)
+                throw Error(where + " does not match its checksum; it is not processed.");
+            throw Error(where + " cannot be unpacked (" + zip_error_strerror(error) + "); it is not processed.");
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::uint64_t>(got);
+        if (done > m_sizes[index])
+            break;
+    }
+    if (done != m_sizes[index])
+        throw Error(where + " unpacks to " + (done > m_sizes[index] ? "more than" : "fewer than") + " the " +
+                    std::to_string(m_sizes[index]) + " bytes it declares; it is not processed.");
+    m_checked[index] = true;
 }
 
 void PackageReader::read(const std::string& name, std::uint64_t maxBytes,
@@ -141,6 +193,7 @@ void PackageReader::read(const std::string& name, std::uint64_t maxBytes,
     }
     if (done != size)
         throw Error(where + " is damaged or truncated: it unpacks to less than its declared size.");
+    m_checked[*index] = true;
 }
 
 } // namespace engine::package

@@ -64,6 +64,12 @@ void WritePackage(const PackageReader& source, const std::map<std::string, std::
                   const std::string& path, const std::string& shownAs)
 {
     const std::string failed = "The document cannot be saved as " + Quoted(shownAs) + ": ";
+    const auto& entries = source.entries();
+    // Copied entries go out compressed as they are, so libzip never unpacks them and would pass a damaged
+    // one on unnoticed; each is unpacked once here, before anything is written, to check its checksum.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (replaced.count(entries[i]) == 0)
+            source.verify(i);
     // A small package is put together in memory and written out at once: for a file, libzip writes a
     // file of its own beside path and renames it over path, which costs more than the rest of the save.
     zip_source_t* memory = nullptr;
@@ -96,7 +102,6 @@ void WritePackage(const PackageReader& source, const std::map<std::string, std::
         throw Error(text);
     };
 
-    const auto& entries = source.entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& name = entries[i];
         zip_stat_t stat;
