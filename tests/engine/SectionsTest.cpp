@@ -136,3 +136,37 @@ TEST(Sections, StrictPackagesAreReadByNamespaceNotPrefix)
     EXPECT_FALSE(saved.TrackRevisions());
     EXPECT_EQ(saved.Frames().count(), 0);
 }
+
+TEST(Sections, MailMergeOfThousandsOfLettersWithTheirOwnHeadersAndFootersIsCleanedThroughout)
+{
+    // One section per letter, each with its own header and footer: more than 10,000 entries in all.
+    constexpr int kLetters = 5001;
+    DocxBuilder builder;
+    std::string body;
+    for (int letter = 1; letter <= kLetters; ++letter) {
+        const std::string n = std::to_string(letter);
+        builder.header("header" + n + ".xml", inserted("header " + n));
+        builder.footer("footer" + n + ".xml", inserted("footer " + n));
+        const std::string properties = R"(<w:sectPr><w:headerReference w:type="default" r:id="header)" + n +
+                                       R"("/><w:footerReference w:type="default" r:id="footer)" + n +
+                                       R"("/></w:sectPr>)";
+        body += letter < kLetters ? "<w:p><w:pPr>" + properties + "</w:pPr></w:p>" : properties;
+    }
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(builder.body(body), dir);
+    auto sections = opened.document.Sections();
+    ASSERT_EQ(sections.count(), kLetters);
+    for (int s = 1; s <= kLetters; ++s)
+        for (int kind = 1; kind <= 3; ++kind) {
+            sections.Item(s).Headers().Item(kind).Range().Revisions().AcceptAll();
+            sections.Item(s).Footers().Item(kind).Range().Revisions().AcceptAll();
+        }
+    const std::string out = dir.file("out.docx");
+    opened.document.SaveAs(out);
+    for (const std::string letter : {"1", "2500", "5001"})
+        for (const std::string kind : {"header", "footer"}) {
+            const std::string part = "word/" + kind + letter + ".xml";
+            EXPECT_EQ(enginetest::RevisionsIn(out, part), 0u) << part;
+            EXPECT_TRUE(enginetest::PartContains(out, part, kind + " " + letter)) << part;
+        }
+}

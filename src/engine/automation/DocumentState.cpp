@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <unordered_set>
 
 namespace engine {
 
@@ -75,6 +76,9 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
         if (!entry.empty())
             relationship.target = entry;
     }
+    // Sections name their headers and footers by id, thousands of times in a long document.
+    for (const auto& relationship : m_mainRelationships)
+        m_relationshipsById.emplace(relationship.id, &relationship);
     m_stories = ooxml::ListStories(mainPart, m_mainRelationships);
     for (const auto& part : m_stories.all()) {
         if (entryFor(part).empty())
@@ -87,7 +91,7 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
     if (!document.child(m_names.w("body").c_str()))
         throw Error(file + " is damaged: its main part /" + mainPart + " has no document body.");
     for (const auto& id : ooxml::AllReferenceIds(sections(), m_names)) {
-        const ooxml::Relationship* target = ooxml::FindById(m_mainRelationships, id);
+        const ooxml::Relationship* target = mainRelationship(id);
         if (target == nullptr || target->external ||
             !(ooxml::IsType(*target, ooxml::kHeader) || ooxml::IsType(*target, ooxml::kFooter)))
             throw Error(file + " is damaged: a section refers to the header or footer \"" + id +
@@ -112,13 +116,15 @@ void DocumentState::require() const
 
 std::string DocumentState::entryFor(const std::string& part) const
 {
-    if (m_package->find(part))
-        return part;
     // Part names are case-insensitive; zip entry names are not.
-    for (const auto& entry : m_package->entries())
-        if (ooxml::EqualNoCase(entry, part))
-            return entry;
-    return {};
+    const auto index = m_package->findPart(part);
+    return index ? m_package->entries()[*index] : std::string();
+}
+
+const ooxml::Relationship* DocumentState::mainRelationship(const std::string& id) const
+{
+    const auto found = m_relationshipsById.find(id);
+    return found == m_relationshipsById.end() ? nullptr : found->second;
 }
 
 void DocumentState::load(const std::string& part)
@@ -157,6 +163,7 @@ const std::vector<pugi::xml_node>& DocumentState::sections()
     require();
     if (m_sectionsGeneration != m_generation) {
         m_sections = ooxml::SectionProperties(root(m_stories.main), m_names);
+        m_headerFooterIds = ooxml::InheritedReferenceIds(m_sections, m_names);
         m_sectionsGeneration = m_generation;
     }
     return m_sections;
@@ -183,8 +190,10 @@ void DocumentState::framesRemoved(const std::vector<pugi::xml_node>& paragraphs)
 
 std::string DocumentState::headerFooterPart(std::size_t section, bool footer, int kind)
 {
-    const std::string id = ooxml::ReferenceId(sections(), section, footer, kind, m_names);
-    const ooxml::Relationship* relationship = id.empty() ? nullptr : ooxml::FindById(m_mainRelationships, id);
+    sections();
+    const auto& ids = m_headerFooterIds.at(section);
+    const std::string& id = (footer ? ids.footers : ids.headers).at(static_cast<std::size_t>(kind - 1));
+    const ooxml::Relationship* relationship = id.empty() ? nullptr : mainRelationship(id);
     if (relationship == nullptr || m_parts.count(relationship->target) == 0)
         return {};
     return relationship->target;
@@ -199,13 +208,14 @@ std::vector<std::string> DocumentState::documentRevisionParts()
         if (!part.empty())
             parts.push_back(part);
     // Header and footer parts no section refers to are cleaned here, so no tracked change survives anywhere.
-    const auto referenced = ooxml::AllReferenceIds(sections(), m_names);
+    const auto ids = ooxml::AllReferenceIds(sections(), m_names);
+    const std::unordered_set<std::string> referenced(ids.begin(), ids.end());
+    std::unordered_set<std::string> listed(parts.begin(), parts.end());
     for (const auto& relationship : m_mainRelationships) {
         const bool isHeaderOrFooter =
             ooxml::IsType(relationship, ooxml::kHeader) || ooxml::IsType(relationship, ooxml::kFooter);
-        if (!relationship.external && isHeaderOrFooter &&
-            std::find(referenced.begin(), referenced.end(), relationship.id) == referenced.end() &&
-            std::find(parts.begin(), parts.end(), relationship.target) == parts.end())
+        if (!relationship.external && isHeaderOrFooter && referenced.count(relationship.id) == 0 &&
+            listed.insert(relationship.target).second)
             parts.push_back(relationship.target);
     }
     return parts;

@@ -4,6 +4,7 @@
 #include "engine/WordAutomation.h"
 #include "engine/ooxml/Namespaces.h"
 #include "engine/ooxml/Relationships.h"
+#include "engine/ooxml/Sections.h"
 #include "engine/ooxml/StoryList.h"
 #include "engine/package/PackageReader.h"
 
@@ -14,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -60,6 +62,7 @@ public:
 private:
     void load(const std::string& part);
     std::string entryFor(const std::string& part) const;
+    const ooxml::Relationship* mainRelationship(const std::string& id) const;
 
     std::string m_path;
     std::unique_ptr<package::PackageReader> m_package;
@@ -69,11 +72,13 @@ private:
     std::set<std::string> m_withoutRevisions;
     ooxml::StoryList m_stories;
     std::vector<ooxml::Relationship> m_mainRelationships;
+    std::unordered_map<std::string, const ooxml::Relationship*> m_relationshipsById;
     ooxml::Prefixes m_names{pugi::xml_node()};
     std::vector<std::pair<pugi::xml_node, std::size_t>> m_handles;
     std::size_t m_generation = 0;
     // Sections and frames are looked up again and again by index; they are found once per generation.
     std::vector<pugi::xml_node> m_sections;
+    std::vector<ooxml::HeaderFooterIds> m_headerFooterIds;
     std::vector<pugi::xml_node> m_frames;
     std::size_t m_sectionsGeneration = static_cast<std::size_t>(-1);
     std::size_t m_framesGeneration = static_cast<std::size_t>(-1);
