@@ -28,6 +28,16 @@ using package::Quoted;
 
 constexpr const char* kContentTypesPart = "[Content_Types].xml";
 
+// A released part is read back from its own serialisation, which holds no DOCTYPE and is UTF-8.
+constexpr unsigned kOwnTextParseFlags =
+    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments;
+
+struct StringWriter : pugi::xml_writer
+{
+    std::string bytes;
+    void write(const void* data, std::size_t size) override { bytes.append(static_cast<const char*>(data), size); }
+};
+
 std::size_t childElementCount(pugi::xml_node node)
 {
     std::size_t count = 0;
@@ -80,10 +90,14 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
     for (const auto& relationship : m_mainRelationships)
         m_relationshipsById.emplace(relationship.id, &relationship);
     m_stories = ooxml::ListStories(mainPart, m_mainRelationships);
+    m_headersAndFooters.insert(m_stories.headersAndFooters.begin(), m_stories.headersAndFooters.end());
     for (const auto& part : m_stories.all()) {
         if (entryFor(part).empty())
             throw Error(file + " is damaged: its relationships point to the part /" + part + ", which is missing.");
+        // Every part is parsed here, so broken XML is refused before anything is done.
         load(part);
+        if (m_headersAndFooters.count(part) != 0 && part != mainPart)
+            m_parts.erase(part);
     }
 
     const pugi::xml_node document = root(mainPart);
@@ -105,6 +119,7 @@ void DocumentState::close()
 {
     m_handles.clear();
     m_parts.clear();
+    m_released.clear();
     m_package.reset();
 }
 
@@ -140,7 +155,21 @@ void DocumentState::load(const std::string& part)
 pugi::xml_node DocumentState::root(const std::string& part)
 {
     require();
-    const auto found = m_parts.find(part);
+    auto found = m_parts.find(part);
+    if (found == m_parts.end() && m_headersAndFooters.count(part) != 0) {
+        const auto text = m_released.find(part);
+        if (text == m_released.end()) {
+            load(part);
+        } else {
+            auto document = std::make_unique<pugi::xml_document>();
+            if (!document->load_buffer(text->second.data(), text->second.size(), kOwnTextParseFlags))
+                throw Error(Quoted(m_path) + ": the part /" + part + " cannot be read back.");
+            m_parts[part] = std::move(document);
+            m_released.erase(text);
+        }
+        m_held.push_back(part);
+        found = m_parts.find(part);
+    }
     if (found == m_parts.end())
         throw Error(Quoted(m_path) + ": the part /" + part + " is not loaded.");
     return found->second->document_element();
@@ -194,7 +223,7 @@ std::string DocumentState::headerFooterPart(std::size_t section, bool footer, in
     const auto& ids = m_headerFooterIds.at(section);
     const std::string& id = (footer ? ids.footers : ids.headers).at(static_cast<std::size_t>(kind - 1));
     const ooxml::Relationship* relationship = id.empty() ? nullptr : mainRelationship(id);
-    if (relationship == nullptr || m_parts.count(relationship->target) == 0)
+    if (relationship == nullptr || m_headersAndFooters.count(relationship->target) == 0)
         return {};
     return relationship->target;
 }
@@ -223,6 +252,28 @@ std::vector<std::string> DocumentState::documentRevisionParts()
 
 void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool accept)
 {
+    applyRevisionsHeld(parts, accept);
+    releaseHeadersAndFooters();
+}
+
+void DocumentState::releaseHeadersAndFooters()
+{
+    for (const auto& part : m_held) {
+        const auto found = m_parts.find(part);
+        if (found == m_parts.end())
+            continue;
+        if (m_changed.count(part) != 0) {
+            StringWriter text;
+            ooxml::SerializePart(*found->second, text);
+            m_released[part] = std::move(text.bytes);
+        }
+        m_parts.erase(found);
+    }
+    m_held.clear();
+}
+
+void DocumentState::applyRevisionsHeld(const std::vector<std::string>& parts, bool accept)
+{
     require();
     const auto action = accept ? passes::Action::Accept : passes::Action::Reject;
     const bool coversMain = std::find(parts.begin(), parts.end(), m_stories.main) != parts.end();
@@ -231,7 +282,9 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
         ooxml::CommentParagraphIds(coversMain ? rootOf(m_stories.comments) : pugi::xml_node());
     bool changed = false;
     for (const auto& part : parts) {
-        if (m_withoutRevisions.count(part) != 0 || !passes::ApplyRevisions(root(part), action))
+        // A released part went through the passes whole, so it holds no tracked change any more.
+        if (m_withoutRevisions.count(part) != 0 || m_released.count(part) != 0 ||
+            !passes::ApplyRevisions(root(part), action))
             continue;
         // Sections and frames live in the main text only; a header or footer leaves them as they were.
         if (part == m_stories.main)
@@ -242,9 +295,11 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
     if (!changed || !coversMain)
         return;
 
+    // Without notes or comments no story needs reading for references to them.
     std::vector<pugi::xml_node> storyRoots;
-    for (const auto& part : m_stories.referenceStories())
-        storyRoots.push_back(root(part));
+    if (!m_stories.footnotes.empty() || !m_stories.endnotes.empty() || !m_stories.comments.empty())
+        for (const auto& part : m_stories.referenceStories())
+            storyRoots.push_back(root(part));
     const std::vector<std::string> noteParts{m_stories.footnotes, m_stories.endnotes, m_stories.comments};
     std::vector<std::size_t> before;
     for (const auto& part : noteParts)
@@ -293,7 +348,10 @@ void DocumentState::save(const std::string& target)
         std::map<std::string, std::unique_ptr<package::SpooledPart>> replaced;
         for (const auto& part : m_changed) {
             auto spooled = std::make_unique<package::SpooledPart>(folder, target);
-            ooxml::SerializePart(*m_parts.at(part), *spooled);
+            if (const auto text = m_released.find(part); text != m_released.end())
+                spooled->append(text->second.data(), text->second.size());
+            else
+                ooxml::SerializePart(*m_parts.at(part), *spooled);
             spooled->finish();
             replaced.emplace(part, std::move(spooled));
         }

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -61,6 +62,9 @@ public:
 
 private:
     void load(const std::string& part);
+    void applyRevisionsHeld(const std::vector<std::string>& parts, bool accept);
+    // Drops the trees of the headers and footers root() brought in, keeping the text of changed ones.
+    void releaseHeadersAndFooters();
     std::string entryFor(const std::string& part) const;
     const ooxml::Relationship* mainRelationship(const std::string& id) const;
 
@@ -71,6 +75,11 @@ private:
     // Parts whose text as read holds no tracked-change element; the passes skip them until they change.
     std::set<std::string> m_withoutRevisions;
     ooxml::StoryList m_stories;
+    // A mail merge has thousands of headers and footers, and every tree costs tens of kilobytes however
+    // small the part; their trees are held only while they are worked on.
+    std::unordered_set<std::string> m_headersAndFooters;
+    std::map<std::string, std::string> m_released; // changed ones, serialised
+    std::vector<std::string> m_held;
     std::vector<ooxml::Relationship> m_mainRelationships;
     std::unordered_map<std::string, const ooxml::Relationship*> m_relationshipsById;
     ooxml::Prefixes m_names{pugi::xml_node()};
