@@ -173,23 +173,26 @@ TEST(Sections, MailMergeOfThousandsOfLettersWithTheirOwnHeadersAndFootersIsClean
 
 TEST(Sections, HeaderCleanedBeforeTheMainTextKeepsItsResultAndTheCommentItRefersTo)
 {
+    // More headers with tracked changes than the engine keeps parsed from opening, so the last one is
+    // let go after its own run and read back when the main text's run looks for comment references.
+    DocxBuilder builder;
+    for (int n = 1; n < 300; ++n)
+        builder.header("header" + std::to_string(n) + ".xml", inserted("filler"));
+    builder.header("header300.xml", R"(<w:p><w:ins w:id="6" w:author="a"><w:r><w:t>new head</w:t></w:r>)"
+                                    R"(<w:r><w:commentReference w:id="1"/></w:r></w:ins></w:p>)");
+    builder.body(R"(<w:p><w:ins w:id="5" w:author="a"><w:r><w:t>typed later</w:t></w:r></w:ins></w:p>)"
+                 R"(<w:sectPr><w:headerReference w:type="default" r:id="header300"/></w:sectPr>)");
+    builder.comments(R"(<w:comment w:id="1" w:author="a"><w:p><w:r><w:t>about the head</w:t></w:r></w:p></w:comment>)");
     TempDir dir;
-    auto opened = enginetest::OpenBuilt(
-        DocxBuilder()
-            .body(R"(<w:p><w:ins w:id="5" w:author="a"><w:r><w:t>typed later</w:t></w:r></w:ins></w:p>)")
-            .header("header1.xml", R"(<w:p><w:ins w:id="6" w:author="a"><w:r><w:t>new head</w:t></w:r>)"
-                                   R"(<w:r><w:commentReference w:id="1"/></w:r></w:ins></w:p>)")
-            .comments(
-                R"(<w:comment w:id="1" w:author="a"><w:p><w:r><w:t>about the head</w:t></w:r></w:p></w:comment>)"),
-        dir);
+    auto opened = enginetest::OpenBuilt(builder, dir);
     opened.document.Sections().Item(1).Headers().Item(1).Range().Revisions().AcceptAll();
-    // The main text's run looks through every story for comment references, the header included.
     opened.document.Revisions().RejectAll();
     opened.document.Sections().Item(1).Headers().Item(1).Range().Revisions().RejectAll();
     const std::string out = dir.file("out.docx");
     opened.document.SaveAs(out);
-    EXPECT_EQ(enginetest::RevisionsIn(out, "word/header1.xml"), 0u);
-    EXPECT_TRUE(enginetest::PartContains(out, "word/header1.xml", "new head"));
+    EXPECT_EQ(enginetest::RevisionsIn(out, "word/header300.xml"), 0u);
+    EXPECT_TRUE(enginetest::PartContains(out, "word/header300.xml", "new head"));
     EXPECT_TRUE(enginetest::PartContains(out, "word/comments.xml", "about the head"));
     EXPECT_FALSE(enginetest::PartContains(out, "word/document.xml", "typed later"));
+    EXPECT_FALSE(enginetest::PartContains(out, "word/header1.xml", "filler"));
 }

@@ -32,6 +32,8 @@ constexpr const char* kContentTypesPart = "[Content_Types].xml";
 constexpr unsigned kOwnTextParseFlags =
     pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments;
 
+constexpr std::size_t kHeadersKeptFromOpening = 256;
+
 struct StringWriter : pugi::xml_writer
 {
     std::string bytes;
@@ -91,12 +93,15 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
         m_relationshipsById.emplace(relationship.id, &relationship);
     m_stories = ooxml::ListStories(mainPart, m_mainRelationships);
     m_headersAndFooters.insert(m_stories.headersAndFooters.begin(), m_stories.headersAndFooters.end());
+    std::size_t headersKept = 0;
     for (const auto& part : m_stories.all()) {
         if (entryFor(part).empty())
             throw Error(file + " is damaged: its relationships point to the part /" + part + ", which is missing.");
-        // Every part is parsed here, so broken XML is refused before anything is done.
+        // Every part is parsed here, so broken XML is refused before anything is done. The trees of the
+        // first headers and footers with tracked changes are kept, so an ordinary document parses each once.
         load(part);
-        if (m_headersAndFooters.count(part) != 0 && part != mainPart)
+        if (m_headersAndFooters.count(part) != 0 && part != mainPart &&
+            (m_withoutRevisions.count(part) != 0 || ++headersKept > kHeadersKeptFromOpening))
             m_parts.erase(part);
     }
 
