@@ -98,11 +98,20 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
         if (entryFor(part).empty())
             throw Error(file + " is damaged: its relationships point to the part /" + part + ", which is missing.");
         // Every part is parsed here, so broken XML is refused before anything is done. The trees of the
-        // first headers and footers with tracked changes are kept, so an ordinary document parses each once.
+        // first headers and footers with tracked changes are kept, so an ordinary document parses each once;
+        // of the others the unpacked text is kept, for the run that parses them again.
+        const bool headerOrFooter = m_headersAndFooters.count(part) != 0 && part != mainPart;
+        if (headerOrFooter && headersKept >= kHeadersKeptFromOpening)
+            m_package->keepNextRead(part);
         load(part);
-        if (m_headersAndFooters.count(part) != 0 && part != mainPart &&
-            (m_withoutRevisions.count(part) != 0 || ++headersKept > kHeadersKeptFromOpening))
+        if (!headerOrFooter)
+            continue;
+        if (m_withoutRevisions.count(part) != 0) {
             m_parts.erase(part);
+            m_package->forget(part);
+        } else if (++headersKept > kHeadersKeptFromOpening) {
+            m_parts.erase(part);
+        }
     }
 
     const pugi::xml_node document = root(mainPart);
@@ -136,6 +145,8 @@ void DocumentState::require() const
 
 std::string DocumentState::entryFor(const std::string& part) const
 {
+    if (m_package->find(part))
+        return part;
     // Part names are case-insensitive; zip entry names are not.
     const auto index = m_package->findPart(part);
     return index ? m_package->entries()[*index] : std::string();

@@ -13,6 +13,8 @@ namespace engine::package {
 
 namespace {
 
+constexpr std::uint64_t kLargestKeptEntry = 64 * 1024;
+
 std::string megabytes(std::uint64_t bytes)
 {
     return std::to_string(bytes / (1024 * 1024)) + " MB";
@@ -162,6 +164,18 @@ void PackageReader::verify(std::uint64_t index) const
     m_checked[index] = true;
 }
 
+void PackageReader::keepNextRead(const std::string& name)
+{
+    if (const auto index = find(name); index && m_sizes[*index] <= kLargestKeptEntry)
+        m_kept[*index];
+}
+
+void PackageReader::forget(const std::string& name)
+{
+    if (const auto index = find(name))
+        m_kept.erase(*index);
+}
+
 void PackageReader::read(const std::string& name, std::uint64_t maxBytes,
                          const std::function<char*(std::size_t)>& allocate) const
 {
@@ -172,6 +186,12 @@ void PackageReader::read(const std::string& name, std::uint64_t maxBytes,
     const std::uint64_t declared = m_sizes[*index];
     if (declared > maxBytes)
         throw Error(where + ": the part is larger than " + megabytes(maxBytes) + "; it is not processed.");
+    const auto kept = m_kept.find(*index);
+    if (kept != m_kept.end() && kept->second) {
+        std::copy(kept->second->begin(), kept->second->end(), allocate(kept->second->size()));
+        m_kept.erase(kept);
+        return;
+    }
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(m_archive, *index, 0), &zip_fclose);
     if (!entry)
         throw Error(where + " cannot be unpacked: " + zip_strerror(m_archive) + ".");
@@ -194,6 +214,8 @@ void PackageReader::read(const std::string& name, std::uint64_t maxBytes,
     if (done != size)
         throw Error(where + " is damaged or truncated: it unpacks to less than its declared size.");
     m_checked[*index] = true;
+    if (kept != m_kept.end())
+        kept->second.emplace(bytes, size);
 }
 
 } // namespace engine::package

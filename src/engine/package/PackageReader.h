@@ -40,6 +40,10 @@ public:
     // large part is not copied on its way to the parser; counts while inflating so a lying header cannot
     // make it grow past its declared size.
     void read(const std::string& name, std::uint64_t maxBytes, const std::function<char*(std::size_t)>& allocate) const;
+    // Keeps the bytes the next read of this entry unpacks, when they are few, so the read after it costs
+    // no unpacking; forget drops them unused.
+    void keepNextRead(const std::string& name);
+    void forget(const std::string& name);
     // Unpacks the entry at index in bounded pieces, so libzip checks its checksum, and drops the bytes;
     // throws engine::Error naming the entry when it is damaged. An entry read whole before is not read again.
     void verify(std::uint64_t index) const;
@@ -51,6 +55,7 @@ private:
     std::vector<std::string> m_entries;
     std::vector<std::uint64_t> m_sizes;
     mutable std::vector<bool> m_checked;
+    mutable std::unordered_map<std::uint64_t, std::optional<std::string>> m_kept; // empty until read
     std::unordered_map<std::string, std::uint64_t> m_index;
     std::unordered_map<std::string, std::uint64_t> m_partIndex; // keyed by the name in ASCII lower case
 };
