@@ -57,10 +57,10 @@ std::string built(const DocxBuilder& builder)
 }
 
 // A package whose image, never parsed by the engine, has one byte changed after it was packed.
-std::string damagedMedia(bool stored)
+std::string damagedMedia(bool stored, std::uint32_t size = 8192)
 {
     std::string noise;
-    for (std::uint32_t i = 0, state = 12345; i < 8192; ++i) {
+    for (std::uint32_t i = 0, state = 12345; i < size; ++i) {
         state = state * 1103515245 + 12345;
         noise.push_back(static_cast<char>(state >> 24));
     }
@@ -145,6 +145,9 @@ std::vector<HostileCase> hostileCases()
          {"word/document.xml", "word/Document.xml", "differ only in case"}},
         {"stored media entry that fails its checksum",
          [] { return damagedMedia(true); },
+         {"word/media/image1.png", "does not match its checksum"}},
+        {"stored media entry that fails its checksum, in a package written through a file",
+         [] { return damagedMedia(true, 3 * 1024 * 1024); },
          {"word/media/image1.png", "does not match its checksum"}},
         {"deflated media entry whose bytes are damaged",
          [] { return damagedMedia(false); },
