@@ -54,6 +54,8 @@ private:
     zip_t* m_archive = nullptr;
     std::vector<std::string> m_entries;
     std::vector<std::uint64_t> m_sizes;
+    std::vector<std::uint32_t> m_crcs;
+    std::vector<std::uint16_t> m_methods; // compression method, or ZIP_CM_DEFAULT when unknown
     mutable std::vector<bool> m_checked;
     mutable std::unordered_map<std::uint64_t, std::optional<std::string>> m_kept; // empty until read
     std::unordered_map<std::string, std::uint64_t> m_index;
