@@ -55,16 +55,16 @@ CORVANEL_CLMUL std::uint32_t foldedCrc(const unsigned char* data, std::size_t si
         size -= 16;
     }
     // 128 bits to 64, then Barrett reduction to 32.
-    __m128i x2b = _mm_clmulepi64_si128(x1, x0, 0x10);
+    x2 = _mm_clmulepi64_si128(x1, x0, 0x10);
     const __m128i mask = _mm_setr_epi32(~0, 0, ~0, 0);
-    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2b);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
     x0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k5k0));
-    x2b = _mm_srli_si128(x1, 4);
-    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask), x0, 0x00), x2b);
+    x2 = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask), x0, 0x00), x2);
     x0 = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
-    x2b = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask), x0, 0x10), mask);
-    x2b = _mm_clmulepi64_si128(x2b, x0, 0x00);
-    x1 = _mm_xor_si128(x1, x2b);
+    x2 = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask), x0, 0x10), mask);
+    x2 = _mm_clmulepi64_si128(x2, x0, 0x00);
+    x1 = _mm_xor_si128(x1, x2);
     return static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
 }
 
@@ -82,7 +82,7 @@ std::uint32_t Crc32(std::uint32_t crc, const unsigned char* data, std::size_t si
         size -= blocks;
     }
 #endif
-    return static_cast<std::uint32_t>(crc32(crc, data, static_cast<uInt>(size)));
+    return static_cast<std::uint32_t>(crc32_z(crc, data, size));
 }
 
 } // namespace engine::package
