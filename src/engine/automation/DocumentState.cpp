@@ -364,8 +364,9 @@ void DocumentState::save(const std::string& target)
         std::map<std::string, std::unique_ptr<package::SpooledPart>> replaced;
         for (const auto& part : m_changed) {
             auto spooled = std::make_unique<package::SpooledPart>(folder, target);
+            // A released part's text stays with the document, which can be saved again.
             if (const auto text = m_released.find(part); text != m_released.end())
-                spooled->append(text->second.data(), text->second.size());
+                spooled->borrow(text->second);
             else
                 ooxml::SerializePart(*m_parts.at(part), *spooled);
             spooled->finish();
