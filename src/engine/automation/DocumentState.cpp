@@ -361,7 +361,7 @@ void DocumentState::save(const std::string& target)
     require();
     package::ReplaceAtomically(target, [&](const std::string& temp) {
         const std::string folder = std::filesystem::path(temp).parent_path().string();
-        std::map<std::string, std::unique_ptr<package::SpooledPart>> replaced;
+        package::ReplacedParts replaced;
         for (const auto& part : m_changed) {
             auto spooled = std::make_unique<package::SpooledPart>(folder, target);
             // A released part's text stays with the document, which can be saved again.

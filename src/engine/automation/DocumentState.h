@@ -70,15 +70,15 @@ private:
 
     std::string m_path;
     std::unique_ptr<package::PackageReader> m_package;
-    std::map<std::string, std::unique_ptr<pugi::xml_document>> m_parts;
-    std::set<std::string> m_changed;
+    std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> m_parts;
+    std::unordered_set<std::string> m_changed;
     // Parts whose text as read holds no tracked-change element; the passes skip them until they change.
-    std::set<std::string> m_withoutRevisions;
+    std::unordered_set<std::string> m_withoutRevisions;
     ooxml::StoryList m_stories;
     // A mail merge has thousands of headers and footers, and every tree costs tens of kilobytes however
     // small the part; their trees are held only while they are worked on.
     std::unordered_set<std::string> m_headersAndFooters;
-    std::map<std::string, std::string> m_released; // changed ones, serialised
+    std::unordered_map<std::string, std::string> m_released; // changed ones, serialised
     std::vector<std::string> m_held;
     std::vector<ooxml::Relationship> m_mainRelationships;
     std::unordered_map<std::string, const ooxml::Relationship*> m_relationshipsById;

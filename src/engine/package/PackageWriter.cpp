@@ -60,8 +60,8 @@ void WriteSource(zip_source_t* bytes, const std::string& path, const std::string
 
 } // namespace
 
-void WritePackage(const PackageReader& source, const std::map<std::string, std::unique_ptr<SpooledPart>>& replaced,
-                  const std::string& path, const std::string& shownAs)
+void WritePackage(const PackageReader& source, const ReplacedParts& replaced, const std::string& path,
+                  const std::string& shownAs)
 {
     const std::string failed = "The document cannot be saved as " + Quoted(shownAs) + ": ";
     const auto& entries = source.entries();
