@@ -89,6 +89,7 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
             relationship.target = entry;
     }
     // Sections name their headers and footers by id, thousands of times in a long document.
+    m_relationshipsById.reserve(m_mainRelationships.size());
     for (const auto& relationship : m_mainRelationships)
         m_relationshipsById.emplace(relationship.id, &relationship);
     m_stories = ooxml::ListStories(mainPart, m_mainRelationships);

@@ -137,6 +137,8 @@ PackageReader::PackageReader(const std::string& path) : m_path(path)
         if (static_cast<std::uint64_t>(count) > kMaxEntries)
             throw Error(file + " holds " + std::to_string(count) + " entries, more than the " +
                         std::to_string(kMaxEntries) + " a document may have; it is not processed.");
+        for (auto* index : {&m_index, &m_partIndex})
+            index->reserve(static_cast<std::size_t>(count));
         std::uint64_t total = 0;
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t stat;
