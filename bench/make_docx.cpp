@@ -2,7 +2,10 @@
 // with headers and footers, and a big media part streamed into the zip.
 //
 //   make_docx OUT [--paragraphs N] [--revisions N] [--kinds ins,del,move,format,mark,row]
-//                 [--sections N] [--media-mb N] [--media-stored]
+//                 [--sections N] [--inherit-headers] [--root-namespaces N] [--media-mb N] [--media-stored]
+//
+// Each section has its own header and footer, or with --inherit-headers only the first has them and
+// the others inherit them. --root-namespaces adds N namespace declarations to the main part's root.
 #include <zip.h>
 
 #include <cstdint>
@@ -22,6 +25,8 @@ struct Options
     long revisions = 1000;
     std::vector<std::string> kinds{"ins", "del", "move", "format", "mark", "row"};
     long sections = 1;
+    bool inheritHeaders = false;
+    long rootNamespaces = 0;
     long mediaMegabytes = 0;
     bool mediaStored = false;
 };
@@ -116,9 +121,11 @@ std::string revision(const std::string& kind, long id)
            "</w:ins></w:p></w:tc></w:tr></w:tbl><w:p/>";
 }
 
-std::string sectionProperties(long section)
+std::string sectionProperties(long section, const Options& options)
 {
     const std::string n = std::to_string(section);
+    if (options.inheritHeaders && section > 1)
+        return "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
     return "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH" + n +
            "\"/><w:footerReference w:type=\"default\" r:id=\"rIdF" + n +
            "\"/><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>";
@@ -141,6 +148,10 @@ bool parse(int argc, char** argv, Options& options)
             options.revisions = std::atol(value());
         else if (arg == "--sections")
             options.sections = std::max(1L, std::atol(value()));
+        else if (arg == "--inherit-headers")
+            options.inheritHeaders = true;
+        else if (arg == "--root-namespaces")
+            options.rootNamespaces = std::atol(value());
         else if (arg == "--media-mb")
             options.mediaMegabytes = std::atol(value());
         else if (arg == "--media-stored")
@@ -171,11 +182,14 @@ std::string documentXml(const Options& options)
             body += "<w:p><w:r><w:t>" + text(i) + "</w:t></w:r></w:p>";
         const long section = i / perSection + 1;
         if ((i + 1) % perSection == 0 && section < options.sections)
-            body += "<w:p><w:pPr>" + sectionProperties(section) + "</w:pPr></w:p>";
+            body += "<w:p><w:pPr>" + sectionProperties(section, options) + "</w:pPr></w:p>";
     }
-    body += sectionProperties(options.sections);
+    body += sectionProperties(options.sections, options);
+    std::string declarations;
+    for (long n = 0; n < options.rootNamespaces; ++n)
+        declarations += " xmlns:b" + std::to_string(n) + "=\"urn:bench:" + std::to_string(n) + "\"";
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document ") + kNamespaces +
-           "><w:body>" + body + "</w:body></w:document>";
+           declarations + "><w:body>" + body + "</w:body></w:document>";
 }
 
 } // namespace
@@ -186,7 +200,7 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: make_docx OUT [--paragraphs N] [--revisions N] [--kinds ins,del,move,format,mark,row] "
-                     "[--sections N] [--media-mb N] [--media-stored]\n");
+                     "[--sections N] [--inherit-headers] [--root-namespaces N] [--media-mb N] [--media-stored]\n");
         return 2;
     }
     std::vector<std::pair<std::string, std::string>> parts;
@@ -200,7 +214,8 @@ int main(int argc, char** argv)
     std::string documentRels =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
-    for (long s = 1; s <= options.sections; ++s) {
+    const long headedSections = options.inheritHeaders ? 1 : options.sections;
+    for (long s = 1; s <= headedSections; ++s) {
         const std::string n = std::to_string(s);
         for (const char* kind : {"header", "footer"}) {
             const std::string name = std::string(kind) + n + ".xml";

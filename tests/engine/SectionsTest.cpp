@@ -136,3 +136,63 @@ TEST(Sections, StrictPackagesAreReadByNamespaceNotPrefix)
     EXPECT_FALSE(saved.TrackRevisions());
     EXPECT_EQ(saved.Frames().count(), 0);
 }
+
+TEST(Sections, MailMergeOfThousandsOfLettersWithTheirOwnHeadersAndFootersIsCleanedThroughout)
+{
+    // One section per letter, each with its own header and footer: more than 10,000 entries in all.
+    constexpr int kLetters = 5001;
+    DocxBuilder builder;
+    std::string body;
+    for (int letter = 1; letter <= kLetters; ++letter) {
+        const std::string n = std::to_string(letter);
+        builder.header("header" + n + ".xml", inserted("header " + n));
+        builder.footer("footer" + n + ".xml", inserted("footer " + n));
+        const std::string properties = R"(<w:sectPr><w:headerReference w:type="default" r:id="header)" + n +
+                                       R"("/><w:footerReference w:type="default" r:id="footer)" + n +
+                                       R"("/></w:sectPr>)";
+        body += letter < kLetters ? "<w:p><w:pPr>" + properties + "</w:pPr></w:p>" : properties;
+    }
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(builder.body(body), dir);
+    auto sections = opened.document.Sections();
+    ASSERT_EQ(sections.count(), kLetters);
+    for (int s = 1; s <= kLetters; ++s)
+        for (int kind = 1; kind <= 3; ++kind) {
+            sections.Item(s).Headers().Item(kind).Range().Revisions().AcceptAll();
+            sections.Item(s).Footers().Item(kind).Range().Revisions().AcceptAll();
+        }
+    const std::string out = dir.file("out.docx");
+    opened.document.SaveAs(out);
+    for (const std::string letter : {"1", "2500", "5001"})
+        for (const std::string kind : {"header", "footer"}) {
+            const std::string part = "word/" + kind + letter + ".xml";
+            EXPECT_EQ(enginetest::RevisionsIn(out, part), 0u) << part;
+            EXPECT_TRUE(enginetest::PartContains(out, part, kind + " " + letter)) << part;
+        }
+}
+
+TEST(Sections, HeaderCleanedBeforeTheMainTextKeepsItsResultAndTheCommentItRefersTo)
+{
+    // More headers with tracked changes than the engine keeps parsed from opening, so the last one is
+    // let go after its own run and read back when the main text's run looks for comment references.
+    DocxBuilder builder;
+    for (int n = 1; n < 300; ++n)
+        builder.header("header" + std::to_string(n) + ".xml", inserted("filler"));
+    builder.header("header300.xml", R"(<w:p><w:ins w:id="6" w:author="a"><w:r><w:t>new head</w:t></w:r>)"
+                                    R"(<w:r><w:commentReference w:id="1"/></w:r></w:ins></w:p>)");
+    builder.body(R"(<w:p><w:ins w:id="5" w:author="a"><w:r><w:t>typed later</w:t></w:r></w:ins></w:p>)"
+                 R"(<w:sectPr><w:headerReference w:type="default" r:id="header300"/></w:sectPr>)");
+    builder.comments(R"(<w:comment w:id="1" w:author="a"><w:p><w:r><w:t>about the head</w:t></w:r></w:p></w:comment>)");
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(builder, dir);
+    opened.document.Sections().Item(1).Headers().Item(1).Range().Revisions().AcceptAll();
+    opened.document.Revisions().RejectAll();
+    opened.document.Sections().Item(1).Headers().Item(1).Range().Revisions().RejectAll();
+    const std::string out = dir.file("out.docx");
+    opened.document.SaveAs(out);
+    EXPECT_EQ(enginetest::RevisionsIn(out, "word/header300.xml"), 0u);
+    EXPECT_TRUE(enginetest::PartContains(out, "word/header300.xml", "new head"));
+    EXPECT_TRUE(enginetest::PartContains(out, "word/comments.xml", "about the head"));
+    EXPECT_FALSE(enginetest::PartContains(out, "word/document.xml", "typed later"));
+    EXPECT_FALSE(enginetest::PartContains(out, "word/header1.xml", "filler"));
+}

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <unordered_set>
 
 namespace engine {
 
@@ -26,6 +27,18 @@ namespace {
 using package::Quoted;
 
 constexpr const char* kContentTypesPart = "[Content_Types].xml";
+
+// A released part is read back from its own serialisation, which holds no DOCTYPE and is UTF-8.
+constexpr unsigned kOwnTextParseFlags =
+    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_pi | pugi::parse_comments;
+
+constexpr std::size_t kHeadersKeptFromOpening = 256;
+
+struct StringWriter : pugi::xml_writer
+{
+    std::string bytes;
+    void write(const void* data, std::size_t size) override { bytes.append(static_cast<const char*>(data), size); }
+};
 
 std::size_t childElementCount(pugi::xml_node node)
 {
@@ -75,11 +88,31 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
         if (!entry.empty())
             relationship.target = entry;
     }
+    // Sections name their headers and footers by id, thousands of times in a long document.
+    m_relationshipsById.reserve(m_mainRelationships.size());
+    for (const auto& relationship : m_mainRelationships)
+        m_relationshipsById.emplace(relationship.id, &relationship);
     m_stories = ooxml::ListStories(mainPart, m_mainRelationships);
+    m_headersAndFooters.insert(m_stories.headersAndFooters.begin(), m_stories.headersAndFooters.end());
+    std::size_t headersKept = 0;
     for (const auto& part : m_stories.all()) {
         if (entryFor(part).empty())
             throw Error(file + " is damaged: its relationships point to the part /" + part + ", which is missing.");
+        // Every part is parsed here, so broken XML is refused before anything is done. The trees of the
+        // first headers and footers with tracked changes are kept, so an ordinary document parses each once;
+        // of the others the unpacked text is kept, for the run that parses them again.
+        const bool headerOrFooter = m_headersAndFooters.count(part) != 0 && part != mainPart;
+        if (headerOrFooter && headersKept >= kHeadersKeptFromOpening)
+            m_package->keepNextRead(part);
         load(part);
+        if (!headerOrFooter)
+            continue;
+        if (m_withoutRevisions.count(part) != 0) {
+            m_parts.erase(part);
+            m_package->forget(part);
+        } else if (++headersKept > kHeadersKeptFromOpening) {
+            m_parts.erase(part);
+        }
     }
 
     const pugi::xml_node document = root(mainPart);
@@ -87,7 +120,7 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
     if (!document.child(m_names.w("body").c_str()))
         throw Error(file + " is damaged: its main part /" + mainPart + " has no document body.");
     for (const auto& id : ooxml::AllReferenceIds(sections(), m_names)) {
-        const ooxml::Relationship* target = ooxml::FindById(m_mainRelationships, id);
+        const ooxml::Relationship* target = mainRelationship(id);
         if (target == nullptr || target->external ||
             !(ooxml::IsType(*target, ooxml::kHeader) || ooxml::IsType(*target, ooxml::kFooter)))
             throw Error(file + " is damaged: a section refers to the header or footer \"" + id +
@@ -101,6 +134,7 @@ void DocumentState::close()
 {
     m_handles.clear();
     m_parts.clear();
+    m_released.clear();
     m_package.reset();
 }
 
@@ -115,10 +149,14 @@ std::string DocumentState::entryFor(const std::string& part) const
     if (m_package->find(part))
         return part;
     // Part names are case-insensitive; zip entry names are not.
-    for (const auto& entry : m_package->entries())
-        if (ooxml::EqualNoCase(entry, part))
-            return entry;
-    return {};
+    const auto index = m_package->findPart(part);
+    return index ? m_package->entries()[*index] : std::string();
+}
+
+const ooxml::Relationship* DocumentState::mainRelationship(const std::string& id) const
+{
+    const auto found = m_relationshipsById.find(id);
+    return found == m_relationshipsById.end() ? nullptr : found->second;
 }
 
 void DocumentState::load(const std::string& part)
@@ -134,7 +172,21 @@ void DocumentState::load(const std::string& part)
 pugi::xml_node DocumentState::root(const std::string& part)
 {
     require();
-    const auto found = m_parts.find(part);
+    auto found = m_parts.find(part);
+    if (found == m_parts.end() && m_headersAndFooters.count(part) != 0) {
+        const auto text = m_released.find(part);
+        if (text == m_released.end()) {
+            load(part);
+        } else {
+            auto document = std::make_unique<pugi::xml_document>();
+            if (!document->load_buffer(text->second.data(), text->second.size(), kOwnTextParseFlags))
+                throw Error(Quoted(m_path) + ": the part /" + part + " cannot be read back.");
+            m_parts[part] = std::move(document);
+            m_released.erase(text);
+        }
+        m_held.push_back(part);
+        found = m_parts.find(part);
+    }
     if (found == m_parts.end())
         throw Error(Quoted(m_path) + ": the part /" + part + " is not loaded.");
     return found->second->document_element();
@@ -157,6 +209,7 @@ const std::vector<pugi::xml_node>& DocumentState::sections()
     require();
     if (m_sectionsGeneration != m_generation) {
         m_sections = ooxml::SectionProperties(root(m_stories.main), m_names);
+        m_headerFooterIds = ooxml::InheritedReferenceIds(m_sections, m_names);
         m_sectionsGeneration = m_generation;
     }
     return m_sections;
@@ -183,9 +236,11 @@ void DocumentState::framesRemoved(const std::vector<pugi::xml_node>& paragraphs)
 
 std::string DocumentState::headerFooterPart(std::size_t section, bool footer, int kind)
 {
-    const std::string id = ooxml::ReferenceId(sections(), section, footer, kind, m_names);
-    const ooxml::Relationship* relationship = id.empty() ? nullptr : ooxml::FindById(m_mainRelationships, id);
-    if (relationship == nullptr || m_parts.count(relationship->target) == 0)
+    sections();
+    const auto& ids = m_headerFooterIds.at(section);
+    const std::string& id = (footer ? ids.footers : ids.headers).at(static_cast<std::size_t>(kind - 1));
+    const ooxml::Relationship* relationship = id.empty() ? nullptr : mainRelationship(id);
+    if (relationship == nullptr || m_headersAndFooters.count(relationship->target) == 0)
         return {};
     return relationship->target;
 }
@@ -199,19 +254,42 @@ std::vector<std::string> DocumentState::documentRevisionParts()
         if (!part.empty())
             parts.push_back(part);
     // Header and footer parts no section refers to are cleaned here, so no tracked change survives anywhere.
-    const auto referenced = ooxml::AllReferenceIds(sections(), m_names);
+    const auto ids = ooxml::AllReferenceIds(sections(), m_names);
+    const std::unordered_set<std::string> referenced(ids.begin(), ids.end());
+    std::unordered_set<std::string> listed(parts.begin(), parts.end());
     for (const auto& relationship : m_mainRelationships) {
         const bool isHeaderOrFooter =
             ooxml::IsType(relationship, ooxml::kHeader) || ooxml::IsType(relationship, ooxml::kFooter);
-        if (!relationship.external && isHeaderOrFooter &&
-            std::find(referenced.begin(), referenced.end(), relationship.id) == referenced.end() &&
-            std::find(parts.begin(), parts.end(), relationship.target) == parts.end())
+        if (!relationship.external && isHeaderOrFooter && referenced.count(relationship.id) == 0 &&
+            listed.insert(relationship.target).second)
             parts.push_back(relationship.target);
     }
     return parts;
 }
 
 void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool accept)
+{
+    applyRevisionsHeld(parts, accept);
+    releaseHeadersAndFooters();
+}
+
+void DocumentState::releaseHeadersAndFooters()
+{
+    for (const auto& part : m_held) {
+        const auto found = m_parts.find(part);
+        if (found == m_parts.end())
+            continue;
+        if (m_changed.count(part) != 0) {
+            StringWriter text;
+            ooxml::SerializePart(*found->second, text);
+            m_released[part] = std::move(text.bytes);
+        }
+        m_parts.erase(found);
+    }
+    m_held.clear();
+}
+
+void DocumentState::applyRevisionsHeld(const std::vector<std::string>& parts, bool accept)
 {
     require();
     const auto action = accept ? passes::Action::Accept : passes::Action::Reject;
@@ -221,7 +299,9 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
         ooxml::CommentParagraphIds(coversMain ? rootOf(m_stories.comments) : pugi::xml_node());
     bool changed = false;
     for (const auto& part : parts) {
-        if (m_withoutRevisions.count(part) != 0 || !passes::ApplyRevisions(root(part), action))
+        // A released part went through the passes whole, so it holds no tracked change any more.
+        if (m_withoutRevisions.count(part) != 0 || m_released.count(part) != 0 ||
+            !passes::ApplyRevisions(root(part), action))
             continue;
         // Sections and frames live in the main text only; a header or footer leaves them as they were.
         if (part == m_stories.main)
@@ -232,9 +312,11 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
     if (!changed || !coversMain)
         return;
 
+    // Without notes or comments no story needs reading for references to them.
     std::vector<pugi::xml_node> storyRoots;
-    for (const auto& part : m_stories.referenceStories())
-        storyRoots.push_back(root(part));
+    if (!m_stories.footnotes.empty() || !m_stories.endnotes.empty() || !m_stories.comments.empty())
+        for (const auto& part : m_stories.referenceStories())
+            storyRoots.push_back(root(part));
     const std::vector<std::string> noteParts{m_stories.footnotes, m_stories.endnotes, m_stories.comments};
     std::vector<std::size_t> before;
     for (const auto& part : noteParts)
@@ -280,10 +362,14 @@ package::StagedFile DocumentState::stage(const std::string& target)
     require();
     return package::StageReplacement(target, m_path, [&](const std::string& temp) {
         const std::string folder = std::filesystem::path(temp).parent_path().string();
-        std::map<std::string, std::unique_ptr<package::SpooledPart>> replaced;
+        package::ReplacedParts replaced;
         for (const auto& part : m_changed) {
             auto spooled = std::make_unique<package::SpooledPart>(folder, target);
-            ooxml::SerializePart(*m_parts.at(part), *spooled);
+            // A released part's text stays with the document, which can be saved again.
+            if (const auto text = m_released.find(part); text != m_released.end())
+                spooled->borrow(text->second);
+            else
+                ooxml::SerializePart(*m_parts.at(part), *spooled);
             spooled->finish();
             replaced.emplace(part, std::move(spooled));
         }

@@ -4,6 +4,7 @@
 #include "engine/WordAutomation.h"
 #include "engine/ooxml/Namespaces.h"
 #include "engine/ooxml/Relationships.h"
+#include "engine/ooxml/Sections.h"
 #include "engine/ooxml/StoryList.h"
 #include "engine/package/AtomicFile.h"
 #include "engine/package/PackageReader.h"
@@ -15,6 +16,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -61,21 +64,32 @@ public:
 
 private:
     void load(const std::string& part);
+    void applyRevisionsHeld(const std::vector<std::string>& parts, bool accept);
+    // Drops the trees of the headers and footers root() brought in, keeping the text of changed ones.
+    void releaseHeadersAndFooters();
     std::string entryFor(const std::string& part) const;
+    const ooxml::Relationship* mainRelationship(const std::string& id) const;
 
     std::string m_path;
     std::unique_ptr<package::PackageReader> m_package;
-    std::map<std::string, std::unique_ptr<pugi::xml_document>> m_parts;
-    std::set<std::string> m_changed;
+    std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> m_parts;
+    std::unordered_set<std::string> m_changed;
     // Parts whose text as read holds no tracked-change element; the passes skip them until they change.
-    std::set<std::string> m_withoutRevisions;
+    std::unordered_set<std::string> m_withoutRevisions;
     ooxml::StoryList m_stories;
+    // A mail merge has thousands of headers and footers, and every tree costs tens of kilobytes however
+    // small the part; their trees are held only while they are worked on.
+    std::unordered_set<std::string> m_headersAndFooters;
+    std::unordered_map<std::string, std::string> m_released; // changed ones, serialised
+    std::vector<std::string> m_held;
     std::vector<ooxml::Relationship> m_mainRelationships;
+    std::unordered_map<std::string, const ooxml::Relationship*> m_relationshipsById;
     ooxml::Prefixes m_names{pugi::xml_node()};
     std::vector<std::pair<pugi::xml_node, std::size_t>> m_handles;
     std::size_t m_generation = 0;
     // Sections and frames are looked up again and again by index; they are found once per generation.
     std::vector<pugi::xml_node> m_sections;
+    std::vector<ooxml::HeaderFooterIds> m_headerFooterIds;
     std::vector<pugi::xml_node> m_frames;
     std::size_t m_sectionsGeneration = static_cast<std::size_t>(-1);
     std::size_t m_framesGeneration = static_cast<std::size_t>(-1);

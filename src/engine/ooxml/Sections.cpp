@@ -3,20 +3,22 @@
 
 #include "engine/ooxml/XmlWalk.h"
 
+#include <utility>
+
 namespace engine::ooxml {
 
 namespace {
 
-const char* kindName(int kind)
+// Index of a header or footer type attribute: 0 default (also when absent), 1 first, 2 even; -1 otherwise.
+int kindIndex(std::string_view type)
 {
-    switch (kind) {
-    case 2:
-        return "first";
-    case 3:
-        return "even";
-    default:
-        return "default";
-    }
+    if (type.empty() || type == "default")
+        return 0;
+    if (type == "first")
+        return 1;
+    if (type == "even")
+        return 2;
+    return -1;
 }
 
 } // namespace
@@ -52,21 +54,33 @@ std::vector<pugi::xml_node> SectionProperties(pugi::xml_node documentRoot, const
     return sections;
 }
 
-std::string ReferenceId(const std::vector<pugi::xml_node>& sections, std::size_t index, bool footer, int kind,
-                        const Prefixes& names)
+std::vector<HeaderFooterIds> InheritedReferenceIds(const std::vector<pugi::xml_node>& sections, const Prefixes& names)
 {
-    const std::string element = names.w(footer ? "footerReference" : "headerReference");
+    const std::string header = names.w("headerReference");
+    const std::string footer = names.w("footerReference");
     const std::string type = names.w("type");
     const std::string id = names.r("id");
-    for (std::size_t s = std::min(index + 1, sections.size()); s-- > 0;) {
-        for (pugi::xml_node reference = sections[s].child(element.c_str()); reference;
-             reference = reference.next_sibling(element.c_str())) {
-            const std::string_view referenceType = reference.attribute(type.c_str()).value();
-            if (referenceType == kindName(kind) || (kind == 1 && referenceType.empty()))
-                return reference.attribute(id.c_str()).value();
+    std::vector<HeaderFooterIds> result;
+    result.reserve(sections.size());
+    HeaderFooterIds current;
+    for (const auto& section : sections) {
+        // The first reference of a kind in a section is the one that counts.
+        std::array<bool, 6> own{};
+        for (pugi::xml_node child = section.first_child(); child; child = child.next_sibling()) {
+            const bool isFooter = child.name() == footer;
+            if (!isFooter && child.name() != header)
+                continue;
+            const int kind = kindIndex(child.attribute(type.c_str()).value());
+            if (kind < 0)
+                continue;
+            const auto slot = static_cast<std::size_t>(kind);
+            if (std::exchange(own[slot + (isFooter ? 3 : 0)], true))
+                continue;
+            (isFooter ? current.footers : current.headers)[slot] = child.attribute(id.c_str()).value();
         }
+        result.push_back(current);
     }
-    return {};
+    return result;
 }
 
 std::vector<std::string> AllReferenceIds(const std::vector<pugi::xml_node>& sections, const Prefixes& names)

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,17 @@ namespace engine::ooxml {
 // own. A body without any holds one section, given as a null node.
 std::vector<pugi::xml_node> SectionProperties(pugi::xml_node documentRoot, const Prefixes& names);
 
-// The r:id of the header (or footer) of kind 1 primary, 2 first page, 3 even pages in section index
-// (from 0), inherited from earlier sections when the section has none of its own; "" when none has.
-std::string ReferenceId(const std::vector<pugi::xml_node>& sections, std::size_t index, bool footer, int kind,
-                        const Prefixes& names);
+// The r:ids of one section's headers and footers by kind: [0] primary, [1] first page, [2] even pages;
+// "" when there is none.
+struct HeaderFooterIds
+{
+    std::array<std::string, 3> headers;
+    std::array<std::string, 3> footers;
+};
+
+// For every section, the header and footer ids it uses: its own, or for each kind it has none of,
+// those of the nearest earlier section that has one. Found in one pass, as sections are many.
+std::vector<HeaderFooterIds> InheritedReferenceIds(const std::vector<pugi::xml_node>& sections, const Prefixes& names);
 
 // Every r:id a header or footer reference of any section names.
 std::vector<std::string> AllReferenceIds(const std::vector<pugi::xml_node>& sections, const Prefixes& names);

@@ -5,8 +5,9 @@
 
 namespace engine::package {
 
-// Most entries a package may hold; Word documents have a few dozen to a few hundred.
-inline constexpr std::uint64_t kMaxEntries = 10000;
+// Most entries a package may hold: Word documents have a few dozen to a few hundred, a mail merge of
+// thousands of letters with their own headers and footers tens of thousands.
+inline constexpr std::uint64_t kMaxEntries = 100000;
 // Most bytes all entries together may declare when unpacked.
 inline constexpr std::uint64_t kMaxTotalUncompressed = 2ULL * 1024 * 1024 * 1024;
 // Most bytes one XML part may unpack to (parts are held in memory while processed).

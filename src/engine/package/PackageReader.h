@@ -34,10 +34,19 @@ public:
     const std::vector<std::string>& entries() const { return m_entries; }
     // Index of the entry with exactly this name (no leading slash).
     std::optional<std::uint64_t> find(const std::string& name) const;
+    // Index of the entry whose name equals this one ignoring ASCII case, as part names are compared.
+    std::optional<std::uint64_t> findPart(const std::string& name) const;
     // Unpacks an entry of at most maxBytes straight into memory allocate(declared size) hands out, so a
     // large part is not copied on its way to the parser; counts while inflating so a lying header cannot
     // make it grow past its declared size.
     void read(const std::string& name, std::uint64_t maxBytes, const std::function<char*(std::size_t)>& allocate) const;
+    // Keeps the bytes the next read of this entry unpacks, when they are few, so the read after it costs
+    // no unpacking; forget drops them unused.
+    void keepNextRead(const std::string& name);
+    void forget(const std::string& name);
+    // Unpacks the entry at index in bounded pieces, so libzip checks its checksum, and drops the bytes;
+    // throws engine::Error naming the entry when it is damaged. An entry read whole before is not read again.
+    void verify(std::uint64_t index) const;
     zip_t* archive() const { return m_archive; }
 
 private:
@@ -45,7 +54,12 @@ private:
     zip_t* m_archive = nullptr;
     std::vector<std::string> m_entries;
     std::vector<std::uint64_t> m_sizes;
+    std::vector<std::uint32_t> m_crcs;
+    std::vector<std::uint16_t> m_methods; // compression method, or ZIP_CM_DEFAULT when unknown
+    mutable std::vector<bool> m_checked;
+    mutable std::unordered_map<std::uint64_t, std::optional<std::string>> m_kept; // empty until read
     std::unordered_map<std::string, std::uint64_t> m_index;
+    std::unordered_map<std::string, std::uint64_t> m_partIndex; // keyed by the name in ASCII lower case
 };
 
 } // namespace engine::package

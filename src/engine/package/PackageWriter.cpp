@@ -60,10 +60,21 @@ void WriteSource(zip_source_t* bytes, const std::string& path, const std::string
 
 } // namespace
 
-void WritePackage(const PackageReader& source, const std::map<std::string, std::unique_ptr<SpooledPart>>& replaced,
-                  const std::string& path, const std::string& shownAs)
+void WritePackage(const PackageReader& source, const ReplacedParts& replaced, const std::string& path,
+                  const std::string& shownAs)
 {
     const std::string failed = "The document cannot be saved as " + Quoted(shownAs) + ": ";
+    const auto& entries = source.entries();
+    auto copied = [&](std::size_t i) { return replaced.count(entries[i]) == 0; };
+    // Copied entries go out compressed as they are, so libzip never unpacks a deflated one and would pass
+    // it on damaged; each is unpacked once here, before anything is written, to check its checksum. A
+    // stored one libzip checks itself as it copies it, which fails the whole save (see below).
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (copied(i) && (zip_stat_index(source.archive(), i, 0, &stat) != 0 || stat.comp_method != ZIP_CM_STORE))
+            source.verify(i);
+    }
     // A small package is put together in memory and written out at once: for a file, libzip writes a
     // file of its own beside path and renames it over path, which costs more than the rest of the save.
     zip_source_t* memory = nullptr;
@@ -96,7 +107,6 @@ void WritePackage(const PackageReader& source, const std::map<std::string, std::
         throw Error(text);
     };
 
-    const auto& entries = source.entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& name = entries[i];
         zip_stat_t stat;
@@ -127,8 +137,20 @@ void WritePackage(const PackageReader& source, const std::map<std::string, std::
             zip_file_set_mtime(out, static_cast<zip_uint64_t>(index), stat.mtime, 0) != 0)
             fail("the entry " + name + " cannot be dated");
     }
-    if (zip_close(out) != 0)
+    if (zip_close(out) != 0) {
+        if (zip_error_code_zip(zip_get_error(out)) == ZIP_ER_CRC) {
+            // Which entry it was, libzip does not say.
+            try {
+                for (std::size_t i = 0; i < entries.size(); ++i)
+                    if (copied(i))
+                        source.verify(i);
+            } catch (const Error&) {
+                zip_discard(out);
+                throw;
+            }
+        }
         fail("writing failed");
+    }
     if (memory != nullptr)
         WriteSource(memory, path, failed);
 }

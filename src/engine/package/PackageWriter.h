@@ -4,16 +4,19 @@
 #include "engine/package/PackageReader.h"
 #include "engine/package/SpooledPart.h"
 
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace engine::package {
+
+// New bytes by entry name.
+using ReplacedParts = std::unordered_map<std::string, std::unique_ptr<SpooledPart>>;
 
 // Writes source's entries in their order to the file at path; entries named in replaced get the given
 // bytes (deflated), all others are copied compressed, byte for byte. Throws engine::Error naming
 // shownAs, the file the user asked for (path is usually a temporary file beside it).
-void WritePackage(const PackageReader& source, const std::map<std::string, std::unique_ptr<SpooledPart>>& replaced,
-                  const std::string& path, const std::string& shownAs);
+void WritePackage(const PackageReader& source, const ReplacedParts& replaced, const std::string& path,
+                  const std::string& shownAs);
 
 } // namespace engine::package

@@ -103,7 +103,11 @@ zip_int64_t SpooledPart::callback(void* self, void* data, zip_uint64_t length, z
         const std::uint64_t left = part->size() - part->m_readOffset;
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, left));
         ssize_t got = 0;
-        if (part->m_fd < 0) {
+        if (part->m_borrowed) {
+            if (wanted > 0)
+                std::memcpy(data, part->m_borrowed->data() + part->m_readOffset, wanted);
+            got = static_cast<ssize_t>(wanted);
+        } else if (part->m_fd < 0) {
             if (wanted > 0)
                 std::memcpy(data, part->m_buffer.data() + part->m_readOffset, wanted);
             got = static_cast<ssize_t>(wanted);

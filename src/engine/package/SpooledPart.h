@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::package {
@@ -27,6 +29,8 @@ public:
     void write(const void* data, std::size_t size) override { append(static_cast<const char*>(data), size); }
     // Writes out what is still buffered when a file was needed; call once, after the last append.
     void finish();
+    // Makes text, which must outlive this object, the part's bytes in place of anything appended.
+    void borrow(std::string_view text) { m_borrowed = text; }
     // A libzip source reading the bytes back, described to libzip as an in-memory buffer would be, so the
     // package comes out the same; it must not outlive this object.
     zip_source_t* source(zip_t* archive);
@@ -34,13 +38,14 @@ public:
 private:
     static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command);
     void flush();
-    std::uint64_t size() const { return m_written + m_buffer.size(); }
+    std::uint64_t size() const { return m_borrowed ? m_borrowed->size() : m_written + m_buffer.size(); }
     [[noreturn]] void fail(int error) const;
 
     std::string m_folder;
     std::string m_shownAs;
     int m_fd = -1;
     std::vector<char> m_buffer;
+    std::optional<std::string_view> m_borrowed;
     std::uint64_t m_written = 0; // bytes in the file
     std::uint64_t m_readOffset = 0;
     zip_error_t m_error;

@@ -56,6 +56,26 @@ std::string built(const DocxBuilder& builder)
     return readFile(builder.write(scratch.path(), "p.docx"));
 }
 
+// A package whose image, never parsed by the engine, has one byte changed after it was packed.
+std::string damagedMedia(bool stored, std::uint32_t size = 8192)
+{
+    std::string noise;
+    for (std::uint32_t i = 0, state = 12345; i < size; ++i) {
+        state = state * 1103515245 + 12345;
+        noise.push_back(static_cast<char>(state >> 24));
+    }
+    DocxBuilder builder;
+    builder.related("media/image1.png", "image/png",
+                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", noise);
+    if (stored)
+        builder.stored("word/media/image1.png");
+    std::string zip = built(builder);
+    // The entry's bytes follow its name in the local header.
+    const std::size_t at = zip.find("word/media/image1.png") + 2000;
+    zip[at] = static_cast<char>(zip[at] ^ 0x5A);
+    return zip;
+}
+
 std::string nested(const std::string& open, const std::string& close, int depth, const std::string& inner)
 {
     std::string xml;
@@ -120,6 +140,18 @@ std::vector<HostileCase> hostileCases()
         {"entry with an absolute name",
          [] { return built(DocxBuilder().part("/etc/escaped.xml", "<x/>")); },
          {"/etc/escaped.xml", "outside the package"}},
+        {"two entries whose names differ only in case",
+         [] { return built(DocxBuilder().part("word/Document.xml", "<x/>")); },
+         {"word/document.xml", "word/Document.xml", "differ only in case"}},
+        {"stored media entry that fails its checksum",
+         [] { return damagedMedia(true); },
+         {"word/media/image1.png", "does not match its checksum"}},
+        {"stored media entry that fails its checksum, in a package written through a file",
+         [] { return damagedMedia(true, 3 * 1024 * 1024); },
+         {"word/media/image1.png", "does not match its checksum"}},
+        {"deflated media entry whose bytes are damaged",
+         [] { return damagedMedia(false); },
+         {"word/media/image1.png", "damaged"}},
         {"relationship climbing out of the package",
          [] {
              return built(DocxBuilder().part(
