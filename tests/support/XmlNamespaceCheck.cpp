@@ -1,5 +1,7 @@
 #include "support/XmlNamespaceCheck.h"
 
+#include "support/DocxBuilder.h"
+
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -190,6 +192,15 @@ bool IsXmlEntryName(std::string_view name)
                           [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
     };
     return endsWith(".xml") || endsWith(".rels");
+}
+
+std::string PackageNamespaceProblem(const std::string& packagePath)
+{
+    for (const auto& entry : PackageEntryNames(packagePath))
+        if (IsXmlEntryName(entry))
+            if (auto problem = NamespaceProblem(ReadPackagePart(packagePath, entry)); !problem.empty())
+                return entry + ": " + problem;
+    return {};
 }
 
 } // namespace testsupport

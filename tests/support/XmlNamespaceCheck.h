@@ -16,4 +16,8 @@ std::string NamespaceProblem(std::string_view xml);
 // True for a package entry name that holds XML (".xml" or ".rels", any case).
 bool IsXmlEntryName(std::string_view name);
 
+// Empty when every XML entry of the package passes NamespaceProblem; otherwise the first entry's name and
+// its fault.
+std::string PackageNamespaceProblem(const std::string& packagePath);
+
 } // namespace testsupport

@@ -278,6 +278,11 @@ pugi::xml_node DocumentState::recall(std::size_t handle, const char* what)
 void DocumentState::save(const std::string& target)
 {
     require();
+    // A rewritten part that a namespace-aware reader could not load is never saved.
+    for (const auto& part : m_changed)
+        if (const std::string fault = ooxml::NamespaceFault(root(part)); !fault.empty())
+            throw Error(Quoted(m_path) + " cannot be saved: its part /" + part +
+                        " would not be namespace-well-formed XML (" + fault + ").");
     package::ReplaceAtomically(target, [&](const std::string& temp) {
         const std::string folder = std::filesystem::path(temp).parent_path().string();
         std::map<std::string, std::unique_ptr<package::SpooledPart>> replaced;

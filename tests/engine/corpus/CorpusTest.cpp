@@ -3,6 +3,7 @@
 #include "CorpusFiles.h"
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/passes/RevisionPasses.h"
+#include "support/XmlNamespaceCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +74,9 @@ Outcome Process(const fs::path& package, Action action)
         }
         std::ostringstream out;
         document.save(out, "", pugi::format_raw);
-        pugi::xml_document reparsed;
-        if (!corpus::LoadXml(reparsed, out.str())) {
+        if (const auto problem = testsupport::NamespaceProblem(out.str()); !problem.empty()) {
             outcome.clean = false;
-            outcome.detail = name + " is not well-formed after processing";
+            outcome.detail = name + " is not namespace-well-formed after processing: " + problem;
         }
     }
     const auto word = package.parent_path() /

@@ -1,0 +1,113 @@
+// What the engine writes is XML a namespace-aware reader loads: declarations stay with the content that
+// uses them, and a part that would still be broken is refused instead of saved.
+#include "engine/hostile/HostileSupport.h"
+#include "support/DocxBuilder.h"
+#include "support/TempDir.h"
+#include "support/XmlNamespaceCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using testsupport::DocxBuilder;
+using testsupport::NamespaceProblem;
+using testsupport::TempDir;
+
+TEST(XmlNamespaceCheck, SeesEveryKindOfFault)
+{
+    const struct
+    {
+        const char* xml;
+        bool sound;
+    } cases[] = {
+        {R"(<a xmlns:p="urn:p"><p:b p:c="1" xml:space="preserve"/></a>)", true},
+        {R"(<a><b xmlns="urn:d"><c xmlns=""/></b></a>)", true},
+        {R"(<a><p:b xmlns:p="urn:p"/><c xmlns:p="urn:q" p:x="1"/></a>)", true},
+        {R"(<a xmlns:p="urn:p" xmlns:q="urn:p" p:x="1" q:y="2"/>)", true},
+        {R"(<p:a/>)", false},
+        {R"(<a q:x="1"/>)", false},
+        {R"(<a><b xmlns:p="urn:p"/><p:c/></a>)", false}, // out of scope once b closes
+        {R"(<a xmlns:p="urn:p" xmlns:q="urn:p" p:x="1" q:x="2"/>)", false},
+        {R"(<a x="1" x="2"/>)", false},
+        {R"(<a xmlns:xml="urn:other"/>)", false},
+        {R"(<a xmlns:p="http://www.w3.org/XML/1998/namespace"/>)", false},
+        {R"(<a xmlns:xmlns="urn:x"/>)", false},
+        {R"(<a xmlns:p=""/>)", false},
+        {R"(<a:b:c xmlns:a="urn:a"/>)", false},
+        {R"(<a><b></a>)", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NamespaceProblem(c.xml).empty(), c.sound) << c.xml << ": " << NamespaceProblem(c.xml);
+}
+
+constexpr const char* kRevision = R"( w:id="1" w:author="A" w:date="2024-01-01T00:00:00Z")";
+
+std::string TextRun(const std::string& attributes, const std::string& text, bool deleted = false)
+{
+    return "<w:r" + attributes + "><w:" + (deleted ? "delText" : "t") + ">" + text +
+           "</w:" + (deleted ? "delText" : "t") + "></w:r>";
+}
+
+// A declaration on an element that a pass removes while keeping what it holds.
+TEST(NamespaceDeclarations, StayWithTheContentThatUsesThem)
+{
+    const std::string q = R"( xmlns:q="urn:q")";
+    const std::string used = R"( q:mark="1")";
+    const struct
+    {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"insertion", "<w:p><w:ins" + std::string(kRevision) + q + ">" + TextRun(used, "new") + "</w:ins></w:p>"},
+        {"deletion", "<w:p><w:del" + std::string(kRevision) + q + ">" + TextRun(used, "old", true) + "</w:del></w:p>"},
+        {"moved from",
+         "<w:p><w:moveFrom" + std::string(kRevision) + q + ">" + TextRun(used, "away", true) + "</w:moveFrom></w:p>"},
+        {"moved to", "<w:p><w:moveTo" + std::string(kRevision) + q + ">" + TextRun(used, "here") + "</w:moveTo></w:p>"},
+        {"joined paragraph", "<w:p" + q + "><w:pPr><w:rPr><w:del" + std::string(kRevision) + "/><w:ins" +
+                                 std::string(kRevision) + "/></w:rPr></w:pPr>" + TextRun(used, "one") + "</w:p><w:p>" +
+                                 TextRun("", "two") + "</w:p>"},
+        {"restored paragraph properties", "<w:p><w:pPr><w:jc w:val=\"left\"/><w:pPrChange" + std::string(kRevision) +
+                                              q + "><w:pPr><w:jc w:val=\"center\"" + used +
+                                              "/></w:pPr></w:pPrChange></w:pPr>" + TextRun("", "text") + "</w:p>"},
+        {"content control", "<w:sdt" + q + "><w:sdtPr><w:rPr><w:ins" + std::string(kRevision) +
+                                "/></w:rPr></w:sdtPr><w:sdtContent><w:p>" + TextRun(used, "in control") +
+                                "</w:p></w:sdtContent></w:sdt>"},
+        // The same prefix for two namespaces cannot move to the root; it goes onto the kept content.
+        {"one prefix, two namespaces", "<w:p><w:ins" + std::string(kRevision) + q + ">" + TextRun(used, "one") +
+                                           "</w:ins><w:ins" + std::string(kRevision) + R"( xmlns:q="urn:other">)" +
+                                           TextRun(used, "two") + "</w:ins></w:p>"},
+    };
+    for (const auto& c : cases) {
+        for (const bool accept : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (accept ? ", accept" : ", reject"));
+            TempDir dir;
+            const auto input = DocxBuilder().body(c.body).write(dir.path(), "in.docx");
+            const auto output = dir.file("out.docx");
+            const auto refusal = hostile::ProcessOnce(input, output, accept);
+            ASSERT_FALSE(refusal) << *refusal;
+            EXPECT_EQ(testsupport::PackageNamespaceProblem(output), "");
+        }
+    }
+}
+
+TEST(NamespaceDeclarations, APartThatWouldBeBrokenIsNotSaved)
+{
+    TempDir dir;
+    // The prefix q is declared nowhere: the text parses, but no namespace-aware reader loads it.
+    const auto input =
+        DocxBuilder()
+            .body("<w:p><w:ins" + std::string(kRevision) + ">" + TextRun(R"( q:mark="1")", "new") + "</w:ins></w:p>")
+            .write(dir.path(), "in.docx");
+    const auto output = dir.file("out.docx");
+    const auto refusal = hostile::ProcessOnce(input, output, true);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find(input), std::string::npos) << *refusal;
+    EXPECT_NE(refusal->find("/word/document.xml"), std::string::npos) << *refusal;
+    EXPECT_NE(refusal->find("q:mark"), std::string::npos) << *refusal;
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_EQ(std::filesystem::directory_iterator(dir.path())->path().filename(), "in.docx");
+}
+
+} // namespace
