@@ -3,9 +3,13 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -102,7 +106,17 @@ public:
     pugi::xml_attribute attrW(pugi::xml_node node, std::string_view local) const;
 
 private:
+    struct PrefixHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view prefix) const { return std::hash<std::string_view>{}(prefix); }
+    };
+    // Up to this many prefixes are compared one by one, which is quicker than hashing.
+    static constexpr std::size_t kScannedPrefixes = 16;
+
     std::vector<std::pair<std::string, Ns>> m_prefixes;
+    std::unordered_map<std::string, Ns, PrefixHash, std::equal_to<>> m_byPrefix; // filled for many prefixes
+    std::array<std::optional<std::string>, 5> m_qualified;                       // "w:" and the like, by Ns
 };
 
 // The catalogue entry for a namespace and local name, or nullptr.
