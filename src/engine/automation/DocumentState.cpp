@@ -169,7 +169,21 @@ const std::vector<pugi::xml_node>& DocumentState::frames()
         m_frames = frames::FindFrames(root(m_stories.main), m_names);
         m_framesGeneration = m_generation;
     }
+    if (m_frames.empty())
+        m_framesSeenGone = true;
     return m_frames;
+}
+
+void DocumentState::removeRestoredFrames()
+{
+    // A rejected property change may bring back a frame its old properties held; once the main text was
+    // seen without frames, it stays without them, as the frame removal loop would leave it.
+    for (const pugi::xml_node paragraph : frames::FindFrames(root(m_stories.main), m_names)) {
+        if (const pugi::xml_node table = frames::EnclosingTable(paragraph, m_names))
+            frames::UnwrapTable(table, m_names);
+        else
+            frames::RemoveFrame(paragraph, m_names);
+    }
 }
 
 void DocumentState::framesRemoved(const std::vector<pugi::xml_node>& paragraphs)
@@ -224,8 +238,11 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
         if (m_withoutRevisions.count(part) != 0 || !passes::ApplyRevisions(root(part), action))
             continue;
         // Sections and frames live in the main text only; a header or footer leaves them as they were.
-        if (part == m_stories.main)
+        if (part == m_stories.main) {
             ++m_generation;
+            if (m_framesSeenGone)
+                removeRestoredFrames();
+        }
         markChanged(part);
         changed = true;
     }

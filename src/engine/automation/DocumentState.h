@@ -59,6 +59,7 @@ public:
 
 private:
     void load(const std::string& part);
+    void removeRestoredFrames();
     std::string entryFor(const std::string& part) const;
 
     std::string m_path;
@@ -77,6 +78,8 @@ private:
     std::vector<pugi::xml_node> m_frames;
     std::size_t m_sectionsGeneration = static_cast<std::size_t>(-1);
     std::size_t m_framesGeneration = static_cast<std::size_t>(-1);
+    // The frame list was once found empty: revisions never bring a frame back after that.
+    bool m_framesSeenGone = false;
 };
 
 } // namespace engine
