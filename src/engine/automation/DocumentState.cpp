@@ -233,6 +233,18 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
     auto rootOf = [&](const std::string& part) { return part.empty() ? pugi::xml_node() : root(part); };
     const auto commentParagraphsBefore =
         ooxml::CommentParagraphIds(coversMain ? rootOf(m_stories.comments) : pugi::xml_node());
+    passes::NoteParts noteRoots;
+    passes::NoteReferences referencesBefore;
+    const bool anyMayChange = std::any_of(parts.begin(), parts.end(),
+                                          [&](const std::string& part) { return m_withoutRevisions.count(part) == 0; });
+    if (coversMain && anyMayChange) {
+        for (const auto& part : m_stories.referenceStories())
+            noteRoots.storyRoots.push_back(root(part));
+        noteRoots.footnotes = rootOf(m_stories.footnotes);
+        noteRoots.endnotes = rootOf(m_stories.endnotes);
+        noteRoots.comments = rootOf(m_stories.comments);
+        referencesBefore = passes::CollectNoteReferences(noteRoots);
+    }
     bool changed = false;
     for (const auto& part : parts) {
         if (m_withoutRevisions.count(part) != 0 || !passes::ApplyRevisions(root(part), action))
@@ -249,15 +261,11 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
     if (!changed || !coversMain)
         return;
 
-    std::vector<pugi::xml_node> storyRoots;
-    for (const auto& part : m_stories.referenceStories())
-        storyRoots.push_back(root(part));
     const std::vector<std::string> noteParts{m_stories.footnotes, m_stories.endnotes, m_stories.comments};
     std::vector<std::size_t> before;
     for (const auto& part : noteParts)
         before.push_back(childElementCount(rootOf(part)));
-    passes::RemoveOrphanedNotesAndComments(storyRoots, rootOf(m_stories.footnotes), rootOf(m_stories.endnotes),
-                                           rootOf(m_stories.comments));
+    passes::RemoveOrphanedNotesAndComments(noteRoots, referencesBefore);
     for (std::size_t i = 0; i < noteParts.size(); ++i)
         if (!noteParts[i].empty() && childElementCount(rootOf(noteParts[i])) != before[i])
             markChanged(noteParts[i]);
