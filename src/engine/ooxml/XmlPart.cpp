@@ -8,6 +8,7 @@
 
 #include <new>
 #include <string_view>
+#include <utility>
 
 namespace engine::ooxml {
 
@@ -28,6 +29,74 @@ std::string lineBreakAfterDeclaration(std::string_view xml)
     if (stop == std::string_view::npos || stop == start || xml[stop] != '<')
         return {};
     return std::string(xml.substr(start, stop - start));
+}
+
+// The encoding named in the XML declaration at the start of 8-bit text; empty when none is named.
+std::string_view declaredEncoding(std::string_view xml)
+{
+    if (xml.starts_with("\xEF\xBB\xBF"))
+        xml.remove_prefix(3);
+    if (!xml.starts_with("<?xml"))
+        return {};
+    const auto end = xml.find("?>");
+    const std::string_view declaration = xml.substr(0, end);
+    auto at = declaration.find("encoding");
+    if (at == std::string_view::npos)
+        return {};
+    at = declaration.find_first_not_of(" \t\r\n", at + 8);
+    if (at == std::string_view::npos || declaration[at] != '=')
+        return {};
+    at = declaration.find_first_not_of(" \t\r\n", at + 1);
+    if (at == std::string_view::npos || (declaration[at] != '"' && declaration[at] != '\''))
+        return {};
+    const auto close = declaration.find(declaration[at], at + 1);
+    return close == std::string_view::npos ? std::string_view() : declaration.substr(at + 1, close - at - 1);
+}
+
+// Windows-1252 differs from ISO-8859-1 in 0x80-0x9F; its five unused bytes stay the control characters.
+constexpr char16_t kWindows1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+char16_t windows1252(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? kWindows1252[byte - 0x80] : byte;
+}
+
+// The text converted to UTF-8 in a buffer of pugixml's allocator, for parsing in place.
+std::pair<void*, std::size_t> windows1252ToUtf8(std::string_view text)
+{
+    std::size_t size = 0;
+    for (const char byte : text) {
+        const char16_t code = windows1252(static_cast<unsigned char>(byte));
+        size += code < 0x80 ? 1 : code < 0x800 ? 2 : 3;
+    }
+    auto* out = static_cast<char*>(pugi::get_memory_allocation_function()(size == 0 ? 1 : size));
+    if (out == nullptr)
+        throw std::bad_alloc();
+    char* at = out;
+    for (const char byte : text) {
+        const char16_t code = windows1252(static_cast<unsigned char>(byte));
+        if (code < 0x80) {
+            *at++ = static_cast<char>(code);
+        } else if (code < 0x800) {
+            *at++ = static_cast<char>(0xC0 | (code >> 6));
+            *at++ = static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            *at++ = static_cast<char>(0xE0 | (code >> 12));
+            *at++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return {out, size};
+}
+
+bool isWide(std::string_view xml)
+{
+    const std::string_view head = xml.substr(0, 4);
+    return head.starts_with("\xFE\xFF") || head.starts_with("\xFF\xFE") || head.find('\0') != std::string_view::npos;
 }
 
 void keepLineBreakAfterDeclaration(pugi::xml_document& document, const std::string& lineBreak)
@@ -55,14 +124,33 @@ std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& pack
         size = declared;
         return static_cast<char*>(buffer.get());
     });
-    const std::string_view text(static_cast<const char*>(buffer.get()), size);
+    std::string_view text(static_cast<const char*>(buffer.get()), size);
     const std::string lineBreak = lineBreakAfterDeclaration(text);
     // Parsing in place overwrites the text, so it is looked at first.
     if (mayHoldRevisions != nullptr)
         *mayHoldRevisions = MayHoldRevisionElements(text);
+    // UTF-16 and UTF-32 are told by their byte order mark or zero bytes, which pugixml reads itself; 8-bit
+    // text is read in the encoding its declaration names, and every other encoding is refused.
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    if (!isWide(text)) {
+        const std::string_view declared = declaredEncoding(text);
+        if (declared.empty() || EqualNoCase(declared, "UTF-8") || EqualNoCase(declared, "US-ASCII")) {
+            encoding = pugi::encoding_utf8;
+        } else if (EqualNoCase(declared, "ISO-8859-1") || EqualNoCase(declared, "latin1")) {
+            encoding = pugi::encoding_latin1;
+        } else if (EqualNoCase(declared, "windows-1252") || EqualNoCase(declared, "cp1252")) {
+            const auto [converted, convertedSize] = windows1252ToUtf8(text);
+            buffer.reset(converted);
+            size = convertedSize;
+            encoding = pugi::encoding_utf8;
+        } else {
+            throw Error(where + " is declared in the encoding \"" + std::string(declared) +
+                        "\", which is not read: parts must be in UTF-8, UTF-16, ISO-8859-1 or windows-1252.");
+        }
+    }
     auto document = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result =
-        document->load_buffer_inplace_own(buffer.release(), size, kParseFlags, pugi::encoding_auto);
+        document->load_buffer_inplace_own(buffer.release(), size, kParseFlags, encoding);
     if (!result)
         throw Error(where + " holds broken XML: " + result.description() + " at byte offset " +
                     std::to_string(result.offset) + ".");

@@ -111,3 +111,66 @@ TEST(NamespaceDeclarations, APartThatWouldBeBrokenIsNotSaved)
 }
 
 } // namespace
+
+namespace {
+
+// The main part, in bytes of the given encoding (8-bit text is given as it is).
+std::string MainPart(const std::string& declaration, const std::string& text)
+{
+    return declaration + "<w:document" + testsupport::kWordNamespaces + "><w:body><w:p><w:ins" + kRevision + ">" +
+           TextRun("", text) + "</w:ins></w:p></w:body></w:document>";
+}
+
+std::string Utf16(const std::string& ascii, bool bigEndian)
+{
+    std::string wide = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii)
+        wide += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return wide;
+}
+
+TEST(DeclaredEncodings, AreReadAndWrittenAsUtf8)
+{
+    const struct
+    {
+        const char* name;
+        std::string part;
+        std::string text; // as UTF-8
+    } cases[] = {
+        {"windows-1252", MainPart(R"(<?xml version="1.0" encoding="windows-1252"?>)", "\x93quoted\x94 caf\xE9 \x80"),
+         "\xE2\x80\x9Cquoted\xE2\x80\x9D caf\xC3\xA9 \xE2\x82\xAC"},
+        {"ISO-8859-1", MainPart(R"(<?xml version="1.0" encoding='ISO-8859-1' standalone="yes"?>)", "caf\xE9"),
+         "caf\xC3\xA9"},
+        {"UTF-16LE", Utf16(MainPart(R"(<?xml version="1.0" encoding="UTF-16"?>)", "wide"), false), "wide"},
+        {"UTF-16BE", Utf16(MainPart(R"(<?xml version="1.0" encoding="UTF-16"?>)", "wide"), true), "wide"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto input = DocxBuilder().part("word/document.xml", c.part).write(dir.path(), "in.docx");
+        const auto output = dir.file("out.docx");
+        const auto refusal = hostile::ProcessOnce(input, output, true);
+        ASSERT_FALSE(refusal) << *refusal;
+        const std::string saved = testsupport::ReadPackagePart(output, "word/document.xml");
+        EXPECT_NE(saved.find("<w:t>" + c.text + "</w:t>"), std::string::npos) << saved;
+        EXPECT_TRUE(saved.starts_with(R"(<?xml version="1.0" encoding="UTF-8")")) << saved.substr(0, 60);
+        EXPECT_EQ(NamespaceProblem(saved), "");
+    }
+}
+
+TEST(DeclaredEncodings, AnyOtherIsRefusedByName)
+{
+    TempDir dir;
+    const auto input =
+        DocxBuilder()
+            .part("word/document.xml", MainPart(R"(<?xml version="1.0" encoding="Shift_JIS"?>)", "\x82\xa0"))
+            .write(dir.path(), "in.docx");
+    const auto refusal = hostile::ProcessOnce(input, dir.file("out.docx"), true);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find(input), std::string::npos) << *refusal;
+    EXPECT_NE(refusal->find("/word/document.xml"), std::string::npos) << *refusal;
+    EXPECT_NE(refusal->find("Shift_JIS"), std::string::npos) << *refusal;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.docx")));
+}
+
+} // namespace
