@@ -126,9 +126,18 @@ void DocumentState::load(const std::string& part)
     if (m_parts.count(part) != 0)
         return;
     bool mayHoldRevisions = true;
-    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &mayHoldRevisions);
+    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &mayHoldRevisions, &m_partSizes[part]);
     if (!mayHoldRevisions)
         m_withoutRevisions.insert(part);
+}
+
+template <class Work> auto DocumentState::outOfMemoryAsError(const std::string& part, Work work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        throw Error(ooxml::TooLargeForMemory(Quoted(m_path) + ", part /" + part, m_partSizes[part]));
+    }
 }
 
 pugi::xml_node DocumentState::root(const std::string& part)
@@ -247,7 +256,8 @@ void DocumentState::applyRevisions(const std::vector<std::string>& parts, bool a
     }
     bool changed = false;
     for (const auto& part : parts) {
-        if (m_withoutRevisions.count(part) != 0 || !passes::ApplyRevisions(root(part), action))
+        if (m_withoutRevisions.count(part) != 0 ||
+            !outOfMemoryAsError(part, [&] { return passes::ApplyRevisions(root(part), action); }))
             continue;
         // Sections and frames live in the main text only; a header or footer leaves them as they were.
         if (part == m_stories.main) {
@@ -313,7 +323,7 @@ void DocumentState::save(const std::string& target)
         std::map<std::string, std::unique_ptr<package::SpooledPart>> replaced;
         for (const auto& part : m_changed) {
             auto spooled = std::make_unique<package::SpooledPart>(folder, target);
-            ooxml::SerializePart(*m_parts.at(part), *spooled);
+            outOfMemoryAsError(part, [&] { ooxml::SerializePart(*m_parts.at(part), *spooled); });
             spooled->finish();
             replaced.emplace(part, std::move(spooled));
         }

@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -60,11 +61,14 @@ public:
 private:
     void load(const std::string& part);
     void removeRestoredFrames();
+    // Runs work on part; running out of memory becomes an engine::Error naming file, part and its size.
+    template <class Work> auto outOfMemoryAsError(const std::string& part, Work work);
     std::string entryFor(const std::string& part) const;
 
     std::string m_path;
     std::unique_ptr<package::PackageReader> m_package;
     std::map<std::string, std::unique_ptr<pugi::xml_document>> m_parts;
+    std::map<std::string, std::uint64_t> m_partSizes; // unpacked, as read
     std::set<std::string> m_changed;
     // Parts whose text as read holds no tracked-change element; the passes skip them until they change.
     std::set<std::string> m_withoutRevisions;

@@ -6,6 +6,8 @@
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/package/FormatDetection.h"
 
+#include <cstdio>
+#include <iterator>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -106,22 +108,20 @@ void keepLineBreakAfterDeclaration(pugi::xml_document& document, const std::stri
     document.insert_child_after(pugi::node_pcdata, document.first_child()).set_value(lineBreak.c_str());
 }
 
-} // namespace
-
-std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& package, const std::string& part,
-                                              std::uint64_t maxBytes, bool* mayHoldRevisions)
+std::unique_ptr<pugi::xml_document> parse(const package::PackageReader& package, const std::string& part,
+                                          std::uint64_t maxBytes, bool* mayHoldRevisions, const std::string& where,
+                                          std::uint64_t& partSize)
 {
-    const std::string where = package::Quoted(package.path()) + ", part /" + part;
     // The entry is unpacked straight into the buffer the parser then owns and parses in place, so a large
     // part is never held twice.
     const auto release = pugi::get_memory_deallocation_function();
     std::unique_ptr<void, decltype(release)> buffer(nullptr, release);
     std::size_t size = 0;
     package.read(part, maxBytes, [&](std::size_t declared) {
+        partSize = size = declared;
         buffer.reset(pugi::get_memory_allocation_function()(declared == 0 ? 1 : declared));
         if (!buffer)
             throw std::bad_alloc();
-        size = declared;
         return static_cast<char*>(buffer.get());
     });
     std::string_view text(static_cast<const char*>(buffer.get()), size);
@@ -151,6 +151,8 @@ std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& pack
     auto document = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result =
         document->load_buffer_inplace_own(buffer.release(), size, kParseFlags, encoding);
+    if (result.status == pugi::status_out_of_memory)
+        throw std::bad_alloc();
     if (!result)
         throw Error(where + " holds broken XML: " + result.description() + " at byte offset " +
                     std::to_string(result.offset) + ".");
@@ -163,6 +165,35 @@ std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& pack
         throw Error(where + " holds no XML element.");
     keepLineBreakAfterDeclaration(*document, lineBreak);
     return document;
+}
+
+} // namespace
+
+std::string TooLargeForMemory(const std::string& where, std::uint64_t size)
+{
+    const char* const units[] = {"bytes", "KB", "MB", "GB"};
+    double value = static_cast<double>(size);
+    std::size_t unit = 0;
+    for (; value >= 1024 && unit + 1 < std::size(units); ++unit)
+        value /= 1024;
+    char text[32];
+    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", value, units[unit]);
+    return where + " is too large to clean in the memory available (" + text + ").";
+}
+
+std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& package, const std::string& part,
+                                              std::uint64_t maxBytes, bool* mayHoldRevisions, std::uint64_t* partSize)
+{
+    const std::string where = package::Quoted(package.path()) + ", part /" + part;
+    std::uint64_t size = 0;
+    try {
+        auto document = parse(package, part, maxBytes, mayHoldRevisions, where, size);
+        if (partSize != nullptr)
+            *partSize = size;
+        return document;
+    } catch (const std::bad_alloc&) {
+        throw Error(TooLargeForMemory(where, size));
+    }
 }
 
 void SerializePart(pugi::xml_document& document, pugi::xml_writer& writer)

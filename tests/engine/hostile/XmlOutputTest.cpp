@@ -6,8 +6,12 @@
 #include "support/XmlNamespaceCheck.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -171,6 +175,68 @@ TEST(DeclaredEncodings, AnyOtherIsRefusedByName)
     EXPECT_NE(refusal->find("/word/document.xml"), std::string::npos) << *refusal;
     EXPECT_NE(refusal->find("Shift_JIS"), std::string::npos) << *refusal;
     EXPECT_FALSE(std::filesystem::exists(dir.file("out.docx")));
+}
+
+} // namespace
+
+namespace {
+
+// pugixml's allocations fail for one large piece, or for everything after the first large piece.
+struct ScarceMemory
+{
+    static constexpr std::size_t kLarge = 1024 * 1024;
+    static inline bool failLarge = false;
+    static inline bool largeSeen = false;
+
+    explicit ScarceMemory(bool failTheLargePiece)
+        : allocate(pugi::get_memory_allocation_function()), deallocate(pugi::get_memory_deallocation_function())
+    {
+        failLarge = failTheLargePiece;
+        largeSeen = false;
+        pugi::set_memory_management_functions(
+            [](std::size_t size) -> void* {
+                if (size >= kLarge) {
+                    largeSeen = true;
+                    if (failLarge)
+                        return nullptr;
+                } else if (largeSeen && !failLarge) {
+                    return nullptr;
+                }
+                return std::malloc(size);
+            },
+            std::free);
+    }
+    ~ScarceMemory() { pugi::set_memory_management_functions(allocate, deallocate); }
+    ScarceMemory(const ScarceMemory&) = delete;
+    ScarceMemory& operator=(const ScarceMemory&) = delete;
+
+    pugi::allocation_function allocate;
+    pugi::deallocation_function deallocate;
+};
+
+TEST(OutOfMemory, IsReportedAsAPartTooLargeWithItsSize)
+{
+    std::string body;
+    for (int i = 0; i < 12000; ++i)
+        body += "<w:p><w:ins" + std::string(kRevision) + ">" + TextRun("", "paragraph " + std::to_string(i)) +
+                "</w:ins></w:p>";
+    for (const bool failTheLargePiece : {true, false}) {
+        SCOPED_TRACE(failTheLargePiece ? "no room for the part's text" : "no room for its tree");
+        TempDir dir;
+        const auto input = DocxBuilder().body(body).write(dir.path(), "in.docx");
+        std::optional<std::string> refusal;
+        {
+            const ScarceMemory scarce(failTheLargePiece);
+            refusal = hostile::ProcessOnce(input, dir.file("out.docx"), true);
+        }
+        ASSERT_TRUE(refusal);
+        EXPECT_NE(refusal->find(input), std::string::npos) << *refusal;
+        EXPECT_NE(refusal->find("part /word/document.xml is too large to clean in the memory available ("),
+                  std::string::npos)
+            << *refusal;
+        EXPECT_NE(refusal->find(" MB)."), std::string::npos) << *refusal;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.docx")));
+    }
 }
 
 } // namespace
