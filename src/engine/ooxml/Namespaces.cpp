@@ -143,28 +143,77 @@ void CarryDeclarations(pugi::xml_node node, pugi::xml_node upTo)
     }
 }
 
-std::string NamespaceFault(pugi::xml_node root)
+namespace {
+
+// Checks one tree element by element, keeping the prefix bindings in scope.
+class NamespaceCheck
 {
-    // Each prefix's bindings in scope, innermost last; what one element declared is undone when it closes.
-    std::unordered_map<std::string_view, std::vector<std::string_view>> bound{{"xml", {kXmlUri}}};
-    std::vector<std::string_view> declaredOrder;
-    std::vector<std::size_t> scopeStarts;
-    const auto lookup = [&](std::string_view prefix) -> std::optional<std::string_view> {
-        const auto found = bound.find(prefix);
-        if (found == bound.end() || found->second.empty() || found->second.back().empty())
-            return std::nullopt;
-        return found->second.back();
+public:
+    std::string run(pugi::xml_node root)
+    {
+        // Walked by hand, asking pugixml as little as possible per node: this runs over every part saved.
+        for (pugi::xml_node node = root;;) {
+            // Text, the commonest node that is not an element, has no name.
+            const char* name = node.name();
+            if (*name != '\0' && node.type() == pugi::node_element) {
+                m_scopes.emplace_back(node, m_declared.size());
+                if (auto fault = enter(node, name); !fault.empty())
+                    return fault;
+                if (const pugi::xml_node child = node.first_child()) {
+                    node = child;
+                    continue;
+                }
+            }
+            for (;;) {
+                if (!m_scopes.empty() && m_scopes.back().first == node)
+                    leave();
+                if (node == root)
+                    return {};
+                if (const pugi::xml_node next = node.next_sibling()) {
+                    node = next;
+                    break;
+                }
+                node = node.parent();
+            }
+        }
+    }
+
+private:
+    struct QName
+    {
+        bool valid;
+        std::string_view prefix; // empty when there is none
+        std::string_view local;
     };
-    const auto isQualifiedName = [](std::string_view name) {
+
+    static QName split(std::string_view name)
+    {
         const auto colon = name.find(':');
-        return !name.empty() && (colon == std::string_view::npos ||
-                                 (colon != 0 && colon + 1 < name.size() && name.find(':', colon + 1) == name.npos));
-    };
-    // Attributes of one element by namespace and local name, to find two that are the same.
-    std::vector<std::pair<std::string_view, std::string_view>> names;
-    std::string fault;
-    const auto check = [&](pugi::xml_node element) -> std::string {
-        const std::string_view elementName = element.name();
+        if (colon == std::string_view::npos)
+            return {!name.empty(), {}, name};
+        const auto local = name.substr(colon + 1);
+        return {colon != 0 && !local.empty() && local.find(':') == std::string_view::npos, name.substr(0, colon),
+                local};
+    }
+
+    // The namespace bound to prefix in scope; nothing when unbound. A few recent answers are kept until the
+    // next declaration or end of scope, since nearly every name uses one of a handful of prefixes.
+    std::optional<std::string_view> lookup(std::string_view prefix)
+    {
+        for (const auto& [known, uri] : m_recent)
+            if (known == prefix)
+                return uri;
+        std::optional<std::string_view> uri;
+        if (const auto found = m_bound.find(prefix);
+            found != m_bound.end() && !found->second.empty() && !found->second.back().empty())
+            uri = found->second.back();
+        if (m_recent.size() < 8)
+            m_recent.emplace_back(prefix, uri);
+        return uri;
+    }
+
+    std::string declare(pugi::xml_node element)
+    {
         for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
              attribute = attribute.next_attribute()) {
             const std::string_view name = attribute.name();
@@ -172,68 +221,87 @@ std::string NamespaceFault(pugi::xml_node root)
                 continue;
             const std::string_view uri = attribute.value();
             const std::string_view prefix = name.size() == 5 ? std::string_view() : name.substr(6);
-            if (name.size() > 5 && !isQualifiedName(name))
+            if (name.size() > 5 && !split(name).valid)
                 return "the declaration " + std::string(name) + " is not a qualified name";
             if (prefix == "xmlns" || uri == kXmlnsUri || (prefix == "xml") != (uri == kXmlUri))
                 return "the declaration " + std::string(name) + "=\"" + std::string(uri) +
                        "\" misuses a reserved prefix or namespace";
             if (!prefix.empty() && uri.empty())
                 return "the declaration " + std::string(name) + " binds its prefix to no namespace";
-            bound[prefix].push_back(uri);
-            declaredOrder.push_back(prefix);
+            m_bound[prefix].push_back(uri);
+            m_declared.push_back(prefix);
+            m_recent.clear();
         }
-        if (!isQualifiedName(elementName))
+        return {};
+    }
+
+    std::string enter(pugi::xml_node element, std::string_view elementName)
+    {
+        const pugi::xml_attribute first = element.first_attribute();
+        if (first)
+            if (auto fault = declare(element); !fault.empty())
+                return fault;
+        const QName q = split(elementName);
+        if (!q.valid)
             return "the element name " + std::string(elementName) + " is not a qualified name";
-        if (const auto colon = elementName.find(':'); colon != std::string_view::npos) {
-            const auto prefix = elementName.substr(0, colon);
-            if (prefix == "xmlns" || !lookup(prefix))
-                return "the element " + std::string(elementName) + " uses the undeclared prefix " + std::string(prefix);
-        }
-        names.clear();
-        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
-             attribute = attribute.next_attribute()) {
+        if (!q.prefix.empty() && (q.prefix == "xmlns" || !lookup(q.prefix)))
+            return "the element " + std::string(elementName) + " uses the undeclared prefix " + std::string(q.prefix);
+        if (!first)
+            return {};
+        // Attributes by local name and namespace, to find two that are the same.
+        m_names.clear();
+        for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
             const std::string_view name = attribute.name();
             if (IsDeclaration(name)) {
-                names.emplace_back(kXmlnsUri, name);
+                m_names.emplace_back(name, kXmlnsUri);
                 continue;
             }
-            if (!isQualifiedName(name))
+            const QName a = split(name);
+            if (!a.valid)
                 return "the attribute name " + std::string(name) + " of " + std::string(elementName) +
                        " is not a qualified name";
-            const auto colon = name.find(':');
-            if (colon == std::string_view::npos) {
-                names.emplace_back(std::string_view(), name);
+            if (a.prefix.empty()) {
+                m_names.emplace_back(name, std::string_view());
                 continue;
             }
-            const auto uri = lookup(name.substr(0, colon));
+            const auto uri = lookup(a.prefix);
             if (!uri)
                 return "the attribute " + std::string(name) + " of " + std::string(elementName) +
-                       " uses the undeclared prefix " + std::string(name.substr(0, colon));
-            names.emplace_back(*uri, name.substr(colon + 1));
+                       " uses the undeclared prefix " + std::string(a.prefix);
+            m_names.emplace_back(a.local, *uri);
         }
-        std::sort(names.begin(), names.end());
-        if (const auto twice = std::adjacent_find(names.begin(), names.end()); twice != names.end())
-            return "the element " + std::string(elementName) + " has the attribute " + std::string(twice->second) +
-                   " twice";
+        if (m_names.size() > 1) {
+            std::sort(m_names.begin(), m_names.end());
+            if (const auto twice = std::adjacent_find(m_names.begin(), m_names.end()); twice != m_names.end())
+                return "the element " + std::string(elementName) + " has the attribute " + std::string(twice->first) +
+                       " twice";
+        }
         return {};
-    };
-    WalkTree(
-        root,
-        [&](pugi::xml_node node) {
-            if (!fault.empty() || node.type() != pugi::node_element)
-                return false;
-            scopeStarts.push_back(declaredOrder.size());
-            fault = check(node);
-            return fault.empty();
-        },
-        [&](pugi::xml_node node) {
-            if (node.type() != pugi::node_element || scopeStarts.empty())
-                return;
-            for (; declaredOrder.size() > scopeStarts.back(); declaredOrder.pop_back())
-                bound[declaredOrder.back()].pop_back();
-            scopeStarts.pop_back();
-        });
-    return fault;
+    }
+
+    void leave()
+    {
+        const std::size_t start = m_scopes.back().second;
+        if (m_declared.size() > start)
+            m_recent.clear();
+        for (; m_declared.size() > start; m_declared.pop_back())
+            m_bound[m_declared.back()].pop_back();
+        m_scopes.pop_back();
+    }
+
+    // Each prefix's bindings in scope, innermost last; what one element declared is undone when it closes.
+    std::unordered_map<std::string_view, std::vector<std::string_view>> m_bound{{"xml", {kXmlUri}}};
+    std::vector<std::string_view> m_declared;
+    std::vector<std::pair<pugi::xml_node, std::size_t>> m_scopes; // open elements, where their declarations start
+    std::vector<std::pair<std::string_view, std::optional<std::string_view>>> m_recent;
+    std::vector<std::pair<std::string_view, std::string_view>> m_names;
+};
+
+} // namespace
+
+std::string NamespaceFault(pugi::xml_node root)
+{
+    return NamespaceCheck().run(root);
 }
 
 } // namespace engine::ooxml

@@ -126,11 +126,14 @@ PartNames::PartNames(pugi::xml_node root)
     // Only prefixes of the namespaces told apart are kept: every other one answers Other anyway, and a
     // part may declare hundreds of thousands of them.
     std::unordered_set<std::string> seen;
+    // True when node declares any namespace.
     auto declare = [&](pugi::xml_node node) {
+        bool declares = false;
         for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
             const char* name = attribute.name();
             if (!IsDeclaration(name))
                 continue;
+            declares = true;
             const Ns ns = NamespaceOfUri(attribute.value());
             if (ns == Ns::Other)
                 continue;
@@ -139,6 +142,7 @@ PartNames::PartNames(pugi::xml_node root)
             if (seen.insert(std::string(prefix) + '\n' + static_cast<char>('0' + static_cast<int>(ns))).second)
                 m_prefixes.emplace_back(std::string(prefix), ns);
         }
+        return declares;
     };
     for (auto ancestor = root.parent(); ancestor; ancestor = ancestor.parent())
         declare(ancestor);
@@ -146,7 +150,8 @@ PartNames::PartNames(pugi::xml_node root)
     passes::WalkTree(root, [&](pugi::xml_node node) {
         if (node.type() != pugi::node_element)
             return false;
-        declare(node);
+        if (declare(node) && node != root)
+            m_declaresBelowRoot = true;
         return true;
     });
     // Nearly every element is WordprocessingML: its prefixes are tried first.

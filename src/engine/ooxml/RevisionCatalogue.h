@@ -86,6 +86,8 @@ public:
     Ns nsOf(std::string_view qualifiedName) const;
     // Namespace bound to a prefix ("" for the default namespace).
     Ns nsOfPrefix(std::string_view prefix) const;
+    // True when an element below the root declares a namespace.
+    bool declaresBelowRoot() const { return m_declaresBelowRoot; }
     // Local part of a qualified name.
     static std::string_view localOf(std::string_view qualifiedName);
     // Local name of node when it is an element of namespace ns, otherwise empty.
@@ -117,6 +119,7 @@ private:
     std::vector<std::pair<std::string, Ns>> m_prefixes;
     std::unordered_map<std::string, Ns, PrefixHash, std::equal_to<>> m_byPrefix; // filled for many prefixes
     std::array<std::optional<std::string>, 5> m_qualified;                       // "w:" and the like, by Ns
+    bool m_declaresBelowRoot = false;
 };
 
 // The catalogue entry for a namespace and local name, or nullptr.

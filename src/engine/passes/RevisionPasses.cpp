@@ -17,7 +17,8 @@ bool ApplyRevisions(pugi::xml_node partRoot, Action action)
     if (!ooxml::HoldsRevisionElements(partRoot, story.names))
         return false;
     // Unwrapping and joining remove elements while keeping their content, which may use their declarations.
-    ooxml::DeclareOnRoot(partRoot);
+    if (story.names.declaresBelowRoot())
+        ooxml::DeclareOnRoot(partRoot);
     RememberEmptyWrappers(story);
     if (action == Action::Reject) {
         RestoreForReject(story);
