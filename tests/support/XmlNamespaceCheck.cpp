@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -70,6 +71,75 @@ private:
     std::unordered_map<std::string, std::vector<std::string>> m_bindings;
     std::vector<std::string> m_undo;
 };
+
+// Decodes one UTF-8 character at text[at], advancing at; nothing for a broken, overlong or out-of-range one.
+std::optional<char32_t> NextCharacter(std::string_view text, std::size_t& at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    int extra = 0;
+    char32_t code = 0;
+    if (lead < 0x80) {
+        code = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        extra = 1;
+        code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        extra = 2;
+        code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        extra = 3;
+        code = lead & 0x07;
+    } else {
+        return std::nullopt;
+    }
+    if (at + static_cast<std::size_t>(extra) >= text.size())
+        return std::nullopt;
+    for (int i = 1; i <= extra; ++i) {
+        if ((byte(at + static_cast<std::size_t>(i)) & 0xC0) != 0x80)
+            return std::nullopt;
+        code = (code << 6) | (byte(at + static_cast<std::size_t>(i)) & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[extra] || code > 0x10FFFF)
+        return std::nullopt;
+    at += static_cast<std::size_t>(extra) + 1;
+    return code;
+}
+
+bool IsXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// For text in UTF-8 (no byte order mark of UTF-16 or UTF-32, no other encoding declared): the first
+// character that is broken or not allowed in XML.
+std::string CharacterProblem(std::string_view xml)
+{
+    if (xml.size() >= 2 &&
+        (xml.starts_with("\xFE\xFF") || xml.starts_with("\xFF\xFE") || xml[0] == '\0' || xml[1] == '\0'))
+        return {};
+    const auto declarationEnd = xml.starts_with("<?xml") ? xml.find("?>") : std::string_view::npos;
+    if (declarationEnd != std::string_view::npos) {
+        std::string declaration(xml.substr(0, declarationEnd));
+        std::transform(declaration.begin(), declaration.end(), declaration.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto encoding = declaration.find("encoding");
+        if (encoding != std::string::npos && declaration.find("utf-8", encoding) == std::string::npos)
+            return {};
+    }
+    for (std::size_t at = 0; at < xml.size();) {
+        const std::size_t start = at;
+        const auto c = NextCharacter(xml, at);
+        if (!c)
+            return "invalid UTF-8 at byte offset " + std::to_string(start);
+        if (!IsXmlChar(*c))
+            return "the character U+" + std::to_string(static_cast<unsigned long>(*c)) + " (decimal) at byte offset " +
+                   std::to_string(start) + " is not allowed in XML";
+    }
+    return {};
+}
 
 std::string Declarations(pugi::xml_node element, Scopes& scopes)
 {
@@ -140,6 +210,8 @@ std::string CheckElement(pugi::xml_node element, const Scopes& scopes)
 
 std::string NamespaceProblem(std::string_view xml)
 {
+    if (auto problem = CharacterProblem(xml); !problem.empty())
+        return "not well-formed: " + problem;
     pugi::xml_document document;
     const unsigned flags = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype | pugi::parse_pi;
     const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size(), flags, pugi::encoding_auto);

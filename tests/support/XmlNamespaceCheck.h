@@ -7,7 +7,8 @@
 
 namespace testsupport {
 
-// Empty when xml is well-formed and namespace-well-formed: it parses, every element and attribute name
+// Empty when xml is well-formed and namespace-well-formed: text in UTF-8 is valid UTF-8 of characters XML
+// allows (other encodings are left to the parser), it parses, every element and attribute name
 // is a qualified name whose prefix is bound in scope, no element has two attributes with the same
 // name or the same namespace and local name, and the reserved prefixes xml and xmlns keep their
 // rules. Otherwise a description of the first fault found. Linear in the size of the text.

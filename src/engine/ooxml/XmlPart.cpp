@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -95,6 +96,45 @@ std::pair<void*, std::size_t> windows1252ToUtf8(std::string_view text)
     return {out, size};
 }
 
+// The offset of the first byte that does not start a character XML allows, encoded as valid UTF-8: a
+// control character other than tab and line ends, a broken or overlong sequence, a surrogate, U+FFFE or
+// U+FFFF. Nothing when every character is allowed.
+std::optional<std::size_t> firstDisallowedCharacter(std::string_view text)
+{
+    const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t at = 0; at < size;) {
+        const unsigned char lead = bytes[at];
+        if (lead >= 0x20 && lead < 0x80) {
+            ++at;
+            continue;
+        }
+        if (lead < 0x80) {
+            if (lead != '\t' && lead != '\n' && lead != '\r')
+                return at;
+            ++at;
+            continue;
+        }
+        const std::size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
+        if (length == 0 || at + length > size)
+            return at;
+        char32_t code = lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((bytes[at + i] & 0xC0) != 0x80)
+                return at;
+            code = (code << 6) | (bytes[at + i] & 0x3F);
+        }
+        const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000) || code == 0xFFFE || code == 0xFFFF)
+            return at;
+        at += length;
+    }
+    return std::nullopt;
+}
+
 bool isWide(std::string_view xml)
 {
     const std::string_view head = xml.substr(0, 4);
@@ -147,6 +187,13 @@ std::unique_ptr<pugi::xml_document> parse(const package::PackageReader& package,
             throw Error(where + " is declared in the encoding \"" + std::string(declared) +
                         "\", which is not read: parts must be in UTF-8, UTF-16, ISO-8859-1 or windows-1252.");
         }
+    }
+    // The parser takes any bytes as text; what it would write back must be XML another reader loads.
+    if (encoding == pugi::encoding_utf8) {
+        const std::string_view utf8(static_cast<const char*>(buffer.get()), size);
+        if (const auto offset = firstDisallowedCharacter(utf8))
+            throw Error(where + " holds a byte sequence that is not a character XML allows (invalid UTF-8 or a " +
+                        "control character) at byte offset " + std::to_string(*offset) + ".");
     }
     auto document = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result result =

@@ -41,6 +41,12 @@ TEST(XmlNamespaceCheck, SeesEveryKindOfFault)
         {R"(<a xmlns:p=""/>)", false},
         {R"(<a:b:c xmlns:a="urn:a"/>)", false},
         {R"(<a><b></a>)", false},
+        {"<a>\x01</a>", false},
+        {"<a>\xC3</a>", false},         // cut short
+        {"<a>\xC0\xAF</a>", false},     // overlong
+        {"<a>\xED\xA0\x80</a>", false}, // a surrogate
+        {"<a>\xEF\xBF\xBF</a>", false}, // U+FFFF
+        {"<a>caf\xC3\xA9 \xF0\x9F\x98\x80\t\r\n</a>", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NamespaceProblem(c.xml).empty(), c.sound) << c.xml << ": " << NamespaceProblem(c.xml);
@@ -159,6 +165,24 @@ TEST(DeclaredEncodings, AreReadAndWrittenAsUtf8)
         EXPECT_NE(saved.find("<w:t>" + c.text + "</w:t>"), std::string::npos) << saved;
         EXPECT_TRUE(saved.starts_with(R"(<?xml version="1.0" encoding="UTF-8")")) << saved.substr(0, 60);
         EXPECT_EQ(NamespaceProblem(saved), "");
+    }
+}
+
+// The parser would take these bytes as text and write them back as XML no other reader loads.
+TEST(DeclaredEncodings, BytesThatAreNoXmlCharacterAreRefused)
+{
+    const std::string utf8 = R"(<?xml version="1.0" encoding="UTF-8"?>)";
+    for (const auto& part : {MainPart(utf8, "bell\x07"), MainPart(utf8, "cut \xC3"), MainPart(utf8, "\xED\xA0\x80"),
+                             MainPart(R"(<?xml version="1.0" encoding="windows-1252"?>)", "bell\x07")}) {
+        SCOPED_TRACE(part);
+        TempDir dir;
+        const auto input = DocxBuilder().part("word/document.xml", part).write(dir.path(), "in.docx");
+        const auto refusal = hostile::ProcessOnce(input, dir.file("out.docx"), true);
+        ASSERT_TRUE(refusal);
+        EXPECT_NE(refusal->find("/word/document.xml holds a byte sequence that is not a character XML allows"),
+                  std::string::npos)
+            << *refusal;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.docx")));
     }
 }
 
