@@ -58,10 +58,6 @@ Prefixes::Prefixes(pugi::xml_node root)
     }
 }
 
-} // namespace engine::ooxml
-
-namespace engine::ooxml {
-
 namespace {
 
 constexpr std::string_view kXmlUri = "http://www.w3.org/XML/1998/namespace";
@@ -133,14 +129,29 @@ void CarryDeclarations(pugi::xml_node node, pugi::xml_node upTo)
 {
     if (node.type() != pugi::node_element)
         return;
+    // Each carried declaration is copied onto every moved element: a hostile part with thousands of them
+    // on one element would grow with their product. From an element with hundreds of attributes or more
+    // than a handful of declarations nothing is carried, and the check before saving refuses the part if
+    // its content needed them.
+    constexpr std::size_t kMostCarried = 64;
+    std::vector<pugi::xml_attribute> carried;
     for (pugi::xml_node ancestor = node.parent(); ancestor; ancestor = ancestor.parent()) {
+        std::size_t attributes = 0;
         for (pugi::xml_attribute attribute = ancestor.first_attribute(); attribute;
-             attribute = attribute.next_attribute())
-            if (IsDeclaration(attribute.name()) && !node.attribute(attribute.name()))
-                node.append_copy(attribute);
-        if (ancestor == upTo)
+             attribute = attribute.next_attribute()) {
+            if (++attributes > kMostCarried * 4)
+                return;
+            if (IsDeclaration(attribute.name()))
+                carried.push_back(attribute);
+        }
+        if (carried.size() > kMostCarried)
             return;
+        if (ancestor == upTo)
+            break;
     }
+    for (const pugi::xml_attribute attribute : carried)
+        if (!node.attribute(attribute.name()))
+            node.append_copy(attribute);
 }
 
 namespace {
