@@ -63,17 +63,18 @@ constexpr char16_t kWindows1252[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-char16_t windows1252(unsigned char byte)
+// A byte of ISO-8859-1 or windows-1252 text as a character.
+char16_t decode(unsigned char byte, bool windows)
 {
-    return byte >= 0x80 && byte < 0xA0 ? kWindows1252[byte - 0x80] : byte;
+    return windows && byte >= 0x80 && byte < 0xA0 ? kWindows1252[byte - 0x80] : byte;
 }
 
-// The text converted to UTF-8 in a buffer of pugixml's allocator, for parsing in place.
-std::pair<void*, std::size_t> windows1252ToUtf8(std::string_view text)
+// The 8-bit text converted to UTF-8 in a buffer of pugixml's allocator, for parsing in place.
+std::pair<void*, std::size_t> eightBitToUtf8(std::string_view text, bool windows)
 {
     std::size_t size = 0;
     for (const char byte : text) {
-        const char16_t code = windows1252(static_cast<unsigned char>(byte));
+        const char16_t code = decode(static_cast<unsigned char>(byte), windows);
         size += code < 0x80 ? 1 : code < 0x800 ? 2 : 3;
     }
     auto* out = static_cast<char*>(pugi::get_memory_allocation_function()(size == 0 ? 1 : size));
@@ -81,7 +82,7 @@ std::pair<void*, std::size_t> windows1252ToUtf8(std::string_view text)
         throw std::bad_alloc();
     char* at = out;
     for (const char byte : text) {
-        const char16_t code = windows1252(static_cast<unsigned char>(byte));
+        const char16_t code = decode(static_cast<unsigned char>(byte), windows);
         if (code < 0x80) {
             *at++ = static_cast<char>(code);
         } else if (code < 0x800) {
@@ -170,16 +171,16 @@ std::unique_ptr<pugi::xml_document> parse(const package::PackageReader& package,
     if (mayHoldRevisions != nullptr)
         *mayHoldRevisions = MayHoldRevisionElements(text);
     // UTF-16 and UTF-32 are told by their byte order mark or zero bytes, which pugixml reads itself; 8-bit
-    // text is read in the encoding its declaration names, and every other encoding is refused.
+    // text is read in the encoding its declaration names (ISO-8859-1 and windows-1252 converted to UTF-8
+    // first), and every other encoding is refused.
     pugi::xml_encoding encoding = pugi::encoding_auto;
     if (!isWide(text)) {
         const std::string_view declared = declaredEncoding(text);
         if (declared.empty() || EqualNoCase(declared, "UTF-8") || EqualNoCase(declared, "US-ASCII")) {
             encoding = pugi::encoding_utf8;
-        } else if (EqualNoCase(declared, "ISO-8859-1") || EqualNoCase(declared, "latin1")) {
-            encoding = pugi::encoding_latin1;
-        } else if (EqualNoCase(declared, "windows-1252") || EqualNoCase(declared, "cp1252")) {
-            const auto [converted, convertedSize] = windows1252ToUtf8(text);
+        } else if (const bool latin1 = EqualNoCase(declared, "ISO-8859-1") || EqualNoCase(declared, "latin1");
+                   latin1 || EqualNoCase(declared, "windows-1252") || EqualNoCase(declared, "cp1252")) {
+            const auto [converted, convertedSize] = eightBitToUtf8(text, !latin1);
             buffer.reset(converted);
             size = convertedSize;
             encoding = pugi::encoding_utf8;

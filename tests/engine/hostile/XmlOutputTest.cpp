@@ -173,7 +173,8 @@ TEST(DeclaredEncodings, BytesThatAreNoXmlCharacterAreRefused)
 {
     const std::string utf8 = R"(<?xml version="1.0" encoding="UTF-8"?>)";
     for (const auto& part : {MainPart(utf8, "bell\x07"), MainPart(utf8, "cut \xC3"), MainPart(utf8, "\xED\xA0\x80"),
-                             MainPart(R"(<?xml version="1.0" encoding="windows-1252"?>)", "bell\x07")}) {
+                             MainPart(R"(<?xml version="1.0" encoding="windows-1252"?>)", "bell\x07"),
+                             MainPart(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "bell\x07")}) {
         SCOPED_TRACE(part);
         TempDir dir;
         const auto input = DocxBuilder().part("word/document.xml", part).write(dir.path(), "in.docx");
