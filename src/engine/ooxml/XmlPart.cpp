@@ -4,6 +4,7 @@
 #include "engine/WordAutomation.h"
 #include "engine/ooxml/Namespaces.h"
 #include "engine/ooxml/RevisionCatalogue.h"
+#include "engine/ooxml/XmlWalk.h"
 #include "engine/package/FormatDetection.h"
 
 #include <cstdio>
@@ -211,6 +212,18 @@ std::unique_ptr<pugi::xml_document> parse(const package::PackageReader& package,
                                 "have; it is not processed.");
     if (!document->document_element())
         throw Error(where + " holds no XML element.");
+    // Wide text was converted by the parser, so its characters are checked in the tree (such parts are rare).
+    if (encoding == pugi::encoding_auto)
+        WalkTree(*document, [&](pugi::xml_node node) {
+            bool allowed = !firstDisallowedCharacter(node.name()) && !firstDisallowedCharacter(node.value());
+            for (pugi::xml_attribute attribute = node.first_attribute(); allowed && attribute;
+                 attribute = attribute.next_attribute())
+                allowed = !firstDisallowedCharacter(attribute.name()) && !firstDisallowedCharacter(attribute.value());
+            if (!allowed)
+                throw Error(where + " holds a character XML does not allow (a control character or a lone " +
+                            "surrogate).");
+            return true;
+        });
     keepLineBreakAfterDeclaration(*document, lineBreak);
     return document;
 }

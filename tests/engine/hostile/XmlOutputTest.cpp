@@ -174,15 +174,15 @@ TEST(DeclaredEncodings, BytesThatAreNoXmlCharacterAreRefused)
     const std::string utf8 = R"(<?xml version="1.0" encoding="UTF-8"?>)";
     for (const auto& part : {MainPart(utf8, "bell\x07"), MainPart(utf8, "cut \xC3"), MainPart(utf8, "\xED\xA0\x80"),
                              MainPart(R"(<?xml version="1.0" encoding="windows-1252"?>)", "bell\x07"),
-                             MainPart(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "bell\x07")}) {
+                             MainPart(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "bell\x07"),
+                             Utf16(MainPart(R"(<?xml version="1.0" encoding="UTF-16"?>)", "bell\x07"), false)}) {
         SCOPED_TRACE(part);
         TempDir dir;
         const auto input = DocxBuilder().part("word/document.xml", part).write(dir.path(), "in.docx");
         const auto refusal = hostile::ProcessOnce(input, dir.file("out.docx"), true);
         ASSERT_TRUE(refusal);
-        EXPECT_NE(refusal->find("/word/document.xml holds a byte sequence that is not a character XML allows"),
-                  std::string::npos)
-            << *refusal;
+        EXPECT_NE(refusal->find("/word/document.xml holds a "), std::string::npos) << *refusal;
+        EXPECT_NE(refusal->find("character XML"), std::string::npos) << *refusal;
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.docx")));
     }
 }
