@@ -1,15 +1,25 @@
 // libFuzzer target: one input is a package opened, accepted, rejected and saved by the document engine.
 // An input that is not a zip is taken as the main document part of an otherwise sound package, so the
 // mutations reach the revision passes instead of stopping at the zip checks.
+// What was saved is checked as well: every rewritten part namespace-well-formed, no revision markup left
+// in any story, the output opens again, and cleaning it a second time changes nothing. A failed document
+// leaves no output.
 #include "engine/WordAutomation.h"
+#include "engine/automation/DocumentState.h"
+#include "engine/ooxml/RevisionCatalogue.h"
+#include "support/DocxBuilder.h"
+#include "support/XmlNamespaceCheck.h"
 
 #include <zip.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -25,9 +35,17 @@ std::filesystem::path WorkFolder()
     return folder;
 }
 
-// Every operation the batch run makes on one document, in its order; failures are expected.
-void Process(engine::Automation& automation, const std::string& input, const std::string& output, bool accept)
+[[noreturn]] void Fault(const std::string& what)
 {
+    std::fprintf(stderr, "fuzz_engine: %s\n", what.c_str());
+    std::abort();
+}
+
+// Every operation the batch run makes on one document, in its order; failures are expected and returned.
+std::optional<std::string> Process(engine::Automation& automation, const std::string& input, const std::string& output,
+                                   bool accept)
+{
+    std::filesystem::remove(output);
     try {
         const auto application = automation.CreateApplication();
         auto document = application->Documents().Open(input);
@@ -62,8 +80,81 @@ void Process(engine::Automation& automation, const std::string& input, const std
         document.setTrackRevisions(false);
         application->ActiveDocument().SaveAs(output);
         application->Quit();
-    } catch (const engine::Error&) {
+    } catch (const engine::Error& error) {
+        if (std::filesystem::exists(output))
+            Fault("a failed document left an output behind: " + std::string(error.what()));
+        return std::string(error.what());
     }
+    return std::nullopt;
+}
+
+// Raw bytes of an entry (method, CRC and compressed data), or nothing when it cannot be read.
+std::optional<std::string> RawEntry(const std::string& package, const std::string& entry)
+{
+    try {
+        return testsupport::ReadRawEntry(package, entry);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
+// Every XML entry the save wrote anew (not copied as it was) must be namespace-well-formed.
+void CheckRewrittenParts(const std::string& input, const std::string& output)
+{
+    for (const auto& entry : testsupport::PackageEntryNames(output)) {
+        if (!testsupport::IsXmlEntryName(entry) || RawEntry(input, entry) == RawEntry(output, entry))
+            continue;
+        if (const auto problem = testsupport::NamespaceProblem(testsupport::ReadPackagePart(output, entry));
+            !problem.empty())
+            Fault("saved part " + entry + " is broken: " + problem);
+    }
+}
+
+// The output opens again and none of its stories holds a tracked change.
+void CheckClean(const std::string& output)
+{
+    try {
+        engine::DocumentState document(output);
+        const auto& stories = document.stories();
+        std::vector<std::string> parts{stories.main,     stories.footnotes, stories.endnotes,
+                                       stories.comments, stories.styles,    stories.numbering};
+        parts.insert(parts.end(), stories.headersAndFooters.begin(), stories.headersAndFooters.end());
+        for (const auto& part : parts)
+            if (!part.empty() && engine::ooxml::CountRevisionElements(document.root(part)) != 0)
+                Fault("saved part " + part + " still holds revision markup");
+    } catch (const engine::Error& error) {
+        Fault(std::string("the saved document does not open again: ") + error.what());
+    }
+}
+
+// The same entries in the same order with the same content.
+void CheckSame(const std::string& first, const std::string& second)
+{
+    const auto names = testsupport::PackageEntryNames(first);
+    if (names != testsupport::PackageEntryNames(second))
+        Fault("cleaning the output again changed its list of entries");
+    for (const auto& entry : names) {
+        if (RawEntry(first, entry) == RawEntry(second, entry))
+            continue;
+        if (!testsupport::IsXmlEntryName(entry) ||
+            testsupport::ReadPackagePart(first, entry) != testsupport::ReadPackagePart(second, entry))
+            Fault("cleaning the output again changed " + entry);
+    }
+}
+
+void ProcessAndCheck(engine::Automation& automation, const std::string& input, bool accept)
+{
+    const std::string output = (WorkFolder() / "output.docx").string();
+    const std::string again = (WorkFolder() / "again.docx").string();
+    if (Process(automation, input, output, accept))
+        return;
+    CheckRewrittenParts(input, output);
+    CheckClean(output);
+    if (const auto refused = Process(automation, output, again, accept))
+        Fault("cleaning the output again failed: " + *refused);
+    CheckSame(output, again);
+    std::filesystem::remove(again);
+    std::filesystem::remove(output);
 }
 
 const char* const kContentTypes =
@@ -106,15 +197,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static engine::NativeAutomation automation;
     const auto folder = WorkFolder();
     const std::string input = (folder / "input.docx").string();
-    const std::string output = (folder / "output.docx").string();
     if (size >= 2 && data[0] == 'P' && data[1] == 'K') {
         std::ofstream file(input, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     } else {
         WriteWrapped(input, data, size);
     }
-    Process(automation, input, output, true);
-    Process(automation, input, output, false);
-    std::filesystem::remove(output);
+    ProcessAndCheck(automation, input, true);
+    ProcessAndCheck(automation, input, false);
     return 0;
 }

@@ -111,3 +111,28 @@ TEST(Frames, ListFollowsTheTextAfterRevisions)
     EXPECT_EQ(frames.count(), 0);
     EXPECT_THROW(frame.Delete(), engine::Error); // its paragraph went with the rejected insertion
 }
+
+TEST(Frames, ARejectedPropertyChangeBringsNoFrameBack)
+{
+    // The second paragraph's old properties held a frame; frames are removed before the revisions.
+    const std::string body =
+        framed(kFrame, "framed") + "<w:p><w:pPr><w:jc w:val=\"left\"/><w:pPrChange w:id=\"1\" w:author=\"a\"><w:pPr>" +
+        kFrame + "<w:jc w:val=\"right\"/></w:pPr></w:pPrChange></w:pPr><w:r><w:t>was framed</w:t></w:r></w:p>" +
+        table("", "<w:p><w:pPr><w:pPrChange w:id=\"2\" w:author=\"a\"><w:pPr>" + kFrame +
+                      "</w:pPr></w:pPrChange></w:pPr><w:r><w:t>cell</w:t></w:r></w:p>");
+    for (const bool withFrameFirst : {true, false}) {
+        SCOPED_TRACE(withFrameFirst ? "a frame removed first" : "no frame to remove");
+        TempDir dir;
+        auto opened = enginetest::OpenBuilt(
+            DocxBuilder().body(withFrameFirst ? body : body.substr(framed(kFrame, "framed").size())), dir);
+        auto frames = opened.document.Frames();
+        while (frames.count() > 0)
+            frames(1).Delete();
+        opened.document.Revisions().RejectAll();
+        EXPECT_EQ(frames.count(), 0);
+        opened.document.SaveAs(dir.file("out.docx"));
+        const std::string xml = ReadPackagePart(dir.file("out.docx"), "word/document.xml");
+        EXPECT_EQ(xml.find("framePr"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<w:jc w:val=\"right\"/>"), std::string::npos) << xml; // the rest of the old properties
+    }
+}

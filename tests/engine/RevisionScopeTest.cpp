@@ -116,6 +116,7 @@ TEST(RevisionScope, DocumentWithoutRevisionsIsSavedUnchanged)
             << entry;
 }
 
+// Comment 3 is referred to by nothing: the run did not remove its anchor, so it stays with its entries.
 TEST(RevisionScope, CommentsGoneWithRejectedTextLeaveNoThreadEntries)
 {
     const std::string w15 = R"( xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml")";
@@ -128,34 +129,42 @@ TEST(RevisionScope, CommentsGoneWithRejectedTextLeaveNoThreadEntries)
                   R"(<w:ins w:id="5" w:author="a"><w:r><w:commentReference w:id="2"/></w:r></w:ins></w:p>)")
             .comments(
                 R"(<w:comment w:id="1" w:author="a"><w:p w14:paraId="0000000A"><w:r><w:t>stays</w:t></w:r></w:p></w:comment>)"
-                R"(<w:comment w:id="2" w:author="a"><w:p w14:paraId="0000000B"><w:r><w:t>goes</w:t></w:r></w:p></w:comment>)")
-            .related("commentsExtended.xml",
-                     "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml",
-                     "http://schemas.microsoft.com/office/2011/relationships/commentsExtended",
-                     "<w15:commentsEx" + w15 + R"(><w15:commentEx w15:paraId="0000000A" w15:done="0"/>)" +
-                         R"(<w15:commentEx w15:paraId="0000000B" w15:done="0"/></w15:commentsEx>)")
+                R"(<w:comment w:id="2" w:author="a"><w:p w14:paraId="0000000B"><w:r><w:t>goes</w:t></w:r></w:p></w:comment>)"
+                R"(<w:comment w:id="3" w:author="a"><w:p w14:paraId="0000000C"><w:r><w:t>unanchored</w:t></w:r></w:p></w:comment>)")
+            .related(
+                "commentsExtended.xml",
+                "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml",
+                "http://schemas.microsoft.com/office/2011/relationships/commentsExtended",
+                "<w15:commentsEx" + w15 + R"(><w15:commentEx w15:paraId="0000000A" w15:done="0"/>)" +
+                    R"(<w15:commentEx w15:paraId="0000000B" w15:done="0"/><w15:commentEx w15:paraId="0000000C" w15:done="0"/>)" +
+                    R"(</w15:commentsEx>)")
             .related(
                 "commentsIds.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsIds+xml",
                 "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds",
                 "<w16cid:commentsIds" + cid +
                     R"(><w16cid:commentId w16cid:paraId="0000000A" w16cid:durableId="11111111"/>)" +
-                    R"(<w16cid:commentId w16cid:paraId="0000000B" w16cid:durableId="22222222"/></w16cid:commentsIds>)")
+                    R"(<w16cid:commentId w16cid:paraId="0000000B" w16cid:durableId="22222222"/>)" +
+                    R"(<w16cid:commentId w16cid:paraId="0000000C" w16cid:durableId="33333333"/></w16cid:commentsIds>)")
             .related("commentsExtensible.xml",
                      "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtensible+xml",
                      "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible",
                      "<w16cex:commentsExtensible" + cex +
                          R"(><w16cex:commentExtensible w16cex:durableId="11111111"/>)" +
-                         R"(<w16cex:commentExtensible w16cex:durableId="22222222"/></w16cex:commentsExtensible>)"),
+                         R"(<w16cex:commentExtensible w16cex:durableId="22222222"/>)" +
+                         R"(<w16cex:commentExtensible w16cex:durableId="33333333"/></w16cex:commentsExtensible>)"),
         dir);
     opened.document.Revisions().RejectAll();
     const std::string out = dir.file("out.docx");
     opened.document.SaveAs(out);
-    ASSERT_EQ(ReadPackagePart(out, "word/comments.xml").find("goes"), std::string::npos);
+    const std::string comments = ReadPackagePart(out, "word/comments.xml");
+    ASSERT_EQ(comments.find("goes"), std::string::npos);
+    EXPECT_NE(comments.find("unanchored"), std::string::npos) << comments;
     for (const char* part : {"word/commentsExtended.xml", "word/commentsIds.xml", "word/commentsExtensible.xml"}) {
         SCOPED_TRACE(part);
         const std::string xml = ReadPackagePart(out, part);
         EXPECT_EQ(xml.find("0000000B"), std::string::npos) << xml;
         EXPECT_EQ(xml.find("22222222"), std::string::npos) << xml;
         EXPECT_TRUE(xml.find("0000000A") != std::string::npos || xml.find("11111111") != std::string::npos) << xml;
+        EXPECT_TRUE(xml.find("0000000C") != std::string::npos || xml.find("33333333") != std::string::npos) << xml;
     }
 }

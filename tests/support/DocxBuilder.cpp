@@ -223,13 +223,13 @@ std::vector<std::pair<std::string, std::string>> DocxBuilder::entries() const
              relationships + "</Relationships>"},
     };
     all.insert(all.end(), parts.begin(), parts.end());
-    for (const auto& [name, bytes] : m_extra) {
+    for (const auto& extra : m_extra) {
         const auto existing =
-            std::find_if(all.begin(), all.end(), [&](const auto& entry) { return entry.first == name; });
+            std::find_if(all.begin(), all.end(), [&](const auto& entry) { return entry.first == extra.first; });
         if (existing != all.end())
-            existing->second = bytes;
+            existing->second = extra.second;
         else
-            all.emplace_back(name, bytes);
+            all.push_back(extra);
     }
     std::erase_if(all, [&](const auto& entry) {
         return std::find(m_without.begin(), m_without.end(), entry.first) != m_without.end();

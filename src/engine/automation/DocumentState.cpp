@@ -164,9 +164,26 @@ void DocumentState::load(const std::string& part)
     if (m_parts.count(part) != 0)
         return;
     bool mayHoldRevisions = true;
-    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &mayHoldRevisions);
+    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &mayHoldRevisions, &m_partSizes[part]);
     if (!mayHoldRevisions)
         m_withoutRevisions.insert(part);
+}
+
+template <class Work> auto DocumentState::outOfMemoryAsError(const std::string& part, Work work)
+{
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        throw Error(ooxml::TooLargeForMemory(Quoted(m_path) + ", part /" + part, m_partSizes[part]));
+    }
+}
+
+void DocumentState::requireNamespaceWellFormed(const std::string& part, pugi::xml_node root) const
+{
+    // A rewritten part that a namespace-aware reader could not load is never saved.
+    if (const std::string fault = ooxml::NamespaceFault(root); !fault.empty())
+        throw Error(Quoted(m_path) + " cannot be saved: its part /" + part +
+                    " would not be namespace-well-formed XML (" + fault + ").");
 }
 
 pugi::xml_node DocumentState::root(const std::string& part)
@@ -222,7 +239,21 @@ const std::vector<pugi::xml_node>& DocumentState::frames()
         m_frames = frames::FindFrames(root(m_stories.main), m_names);
         m_framesGeneration = m_generation;
     }
+    if (m_frames.empty())
+        m_framesSeenGone = true;
     return m_frames;
+}
+
+void DocumentState::removeRestoredFrames()
+{
+    // A rejected property change may bring back a frame its old properties held; once the main text was
+    // seen without frames, it stays without them, as the frame removal loop would leave it.
+    for (const pugi::xml_node paragraph : frames::FindFrames(root(m_stories.main), m_names)) {
+        if (const pugi::xml_node table = frames::EnclosingTable(paragraph, m_names))
+            frames::UnwrapTable(table, m_names);
+        else
+            frames::RemoveFrame(paragraph, m_names);
+    }
 }
 
 void DocumentState::framesRemoved(const std::vector<pugi::xml_node>& paragraphs)
@@ -280,8 +311,11 @@ void DocumentState::releaseHeadersAndFooters()
         if (found == m_parts.end())
             continue;
         if (m_changed.count(part) != 0) {
+            // A tree that could not be saved is kept, for the save to refuse it.
+            if (!ooxml::NamespaceFault(found->second->document_element()).empty())
+                continue;
             StringWriter text;
-            ooxml::SerializePart(*found->second, text);
+            outOfMemoryAsError(part, [&] { ooxml::SerializePart(*found->second, text); });
             m_released[part] = std::move(text.bytes);
         }
         m_parts.erase(found);
@@ -297,32 +331,43 @@ void DocumentState::applyRevisionsHeld(const std::vector<std::string>& parts, bo
     auto rootOf = [&](const std::string& part) { return part.empty() ? pugi::xml_node() : root(part); };
     const auto commentParagraphsBefore =
         ooxml::CommentParagraphIds(coversMain ? rootOf(m_stories.comments) : pugi::xml_node());
+    passes::NoteParts noteRoots;
+    passes::NoteReferences referencesBefore;
+    const bool anyMayChange = std::any_of(parts.begin(), parts.end(),
+                                          [&](const std::string& part) { return m_withoutRevisions.count(part) == 0; });
+    // Without notes or comments no story needs reading for references to them.
+    const bool hasNotes = !m_stories.footnotes.empty() || !m_stories.endnotes.empty() || !m_stories.comments.empty();
+    if (coversMain && anyMayChange && hasNotes) {
+        for (const auto& part : m_stories.referenceStories())
+            noteRoots.storyRoots.push_back(root(part));
+        noteRoots.footnotes = rootOf(m_stories.footnotes);
+        noteRoots.endnotes = rootOf(m_stories.endnotes);
+        noteRoots.comments = rootOf(m_stories.comments);
+        referencesBefore = passes::CollectNoteReferences(noteRoots);
+    }
     bool changed = false;
     for (const auto& part : parts) {
         // A released part went through the passes whole, so it holds no tracked change any more.
         if (m_withoutRevisions.count(part) != 0 || m_released.count(part) != 0 ||
-            !passes::ApplyRevisions(root(part), action))
+            !outOfMemoryAsError(part, [&] { return passes::ApplyRevisions(root(part), action); }))
             continue;
         // Sections and frames live in the main text only; a header or footer leaves them as they were.
-        if (part == m_stories.main)
+        if (part == m_stories.main) {
             ++m_generation;
+            if (m_framesSeenGone)
+                removeRestoredFrames();
+        }
         markChanged(part);
         changed = true;
     }
-    if (!changed || !coversMain)
+    if (!changed || !coversMain || !hasNotes)
         return;
 
-    // Without notes or comments no story needs reading for references to them.
-    std::vector<pugi::xml_node> storyRoots;
-    if (!m_stories.footnotes.empty() || !m_stories.endnotes.empty() || !m_stories.comments.empty())
-        for (const auto& part : m_stories.referenceStories())
-            storyRoots.push_back(root(part));
     const std::vector<std::string> noteParts{m_stories.footnotes, m_stories.endnotes, m_stories.comments};
     std::vector<std::size_t> before;
     for (const auto& part : noteParts)
         before.push_back(childElementCount(rootOf(part)));
-    passes::RemoveOrphanedNotesAndComments(storyRoots, rootOf(m_stories.footnotes), rootOf(m_stories.endnotes),
-                                           rootOf(m_stories.comments));
+    passes::RemoveOrphanedNotesAndComments(noteRoots, referencesBefore);
     for (std::size_t i = 0; i < noteParts.size(); ++i)
         if (!noteParts[i].empty() && childElementCount(rootOf(noteParts[i])) != before[i])
             markChanged(noteParts[i]);
@@ -360,6 +405,10 @@ pugi::xml_node DocumentState::recall(std::size_t handle, const char* what)
 package::StagedFile DocumentState::stage(const std::string& target)
 {
     require();
+    // A released part was checked when it was released.
+    for (const auto& part : m_changed)
+        if (m_released.count(part) == 0)
+            requireNamespaceWellFormed(part, root(part));
     return package::StageReplacement(target, m_path, [&](const std::string& temp) {
         const std::string folder = std::filesystem::path(temp).parent_path().string();
         package::ReplacedParts replaced;
@@ -369,7 +418,7 @@ package::StagedFile DocumentState::stage(const std::string& target)
             if (const auto text = m_released.find(part); text != m_released.end())
                 spooled->borrow(text->second);
             else
-                ooxml::SerializePart(*m_parts.at(part), *spooled);
+                outOfMemoryAsError(part, [&] { ooxml::SerializePart(*m_parts.at(part), *spooled); });
             spooled->finish();
             replaced.emplace(part, std::move(spooled));
         }

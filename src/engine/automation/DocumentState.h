@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -67,12 +68,18 @@ private:
     void applyRevisionsHeld(const std::vector<std::string>& parts, bool accept);
     // Drops the trees of the headers and footers root() brought in, keeping the text of changed ones.
     void releaseHeadersAndFooters();
+    void removeRestoredFrames();
+    // Runs work on part; running out of memory becomes an engine::Error naming file, part and its size.
+    template <class Work> auto outOfMemoryAsError(const std::string& part, Work work);
+    // Throws when part's tree would not be namespace-well-formed XML once written.
+    void requireNamespaceWellFormed(const std::string& part, pugi::xml_node root) const;
     std::string entryFor(const std::string& part) const;
     const ooxml::Relationship* mainRelationship(const std::string& id) const;
 
     std::string m_path;
     std::unique_ptr<package::PackageReader> m_package;
     std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> m_parts;
+    std::unordered_map<std::string, std::uint64_t> m_partSizes; // unpacked, as read
     std::unordered_set<std::string> m_changed;
     // Parts whose text as read holds no tracked-change element; the passes skip them until they change.
     std::unordered_set<std::string> m_withoutRevisions;
@@ -93,6 +100,8 @@ private:
     std::vector<pugi::xml_node> m_frames;
     std::size_t m_sectionsGeneration = static_cast<std::size_t>(-1);
     std::size_t m_framesGeneration = static_cast<std::size_t>(-1);
+    // The frame list was once found empty: revisions never bring a frame back after that.
+    bool m_framesSeenGone = false;
 };
 
 } // namespace engine

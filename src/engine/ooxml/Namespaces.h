@@ -25,6 +25,21 @@ std::string_view LocalName(std::string_view qualifiedName);
 // Compares ASCII text without regard to case, as part names are compared.
 bool EqualNoCase(std::string_view a, std::string_view b);
 
+// Declares on root every namespace prefix that is declared only below it, when the part binds that prefix
+// to one namespace throughout, and drops the copies below that root now makes redundant. Elements the passes
+// unwrap or join then never take a declaration their content needs with them. Linear in the tree's size.
+void DeclareOnRoot(pugi::xml_node root);
+
+// Before node moves out from under upTo (an ancestor that is going away, or that node leaves): copies onto
+// node the declarations of its ancestors up to and including upTo, the nearest first, unless node declares
+// that prefix itself. Declarations DeclareOnRoot could not move to the root stay in force this way.
+void CarryDeclarations(pugi::xml_node node, pugi::xml_node upTo);
+
+// Empty when the tree under root is namespace-well-formed: every element and attribute name a qualified
+// name whose prefix is bound in scope, no two attributes of an element with the same name or namespace and
+// local name, the prefixes xml and xmlns used as reserved. Otherwise what is wrong. Linear in the tree's size.
+std::string NamespaceFault(pugi::xml_node root);
+
 // The qualified names of one part: prefixes as declared on its root element.
 class Prefixes
 {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_set>
 
 namespace engine::ooxml {
 
@@ -122,20 +123,26 @@ const CatalogueIndex& Catalogue()
 PartNames::PartNames(pugi::xml_node root)
 {
     root = passes::ElementRoot(root);
-    auto declare = [this](pugi::xml_node node) {
+    // Only prefixes of the namespaces told apart are kept: every other one answers Other anyway, and a
+    // part may declare hundreds of thousands of them.
+    std::unordered_set<std::string> seen;
+    // True when node declares any namespace.
+    auto declare = [&](pugi::xml_node node) {
+        bool declares = false;
         for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
             const char* name = attribute.name();
             if (!IsDeclaration(name))
                 continue;
-            const std::string_view prefix = name[5] == ':' ? std::string_view(name + 6) : std::string_view();
+            declares = true;
             const Ns ns = NamespaceOfUri(attribute.value());
+            if (ns == Ns::Other)
+                continue;
+            const std::string_view prefix = name[5] == ':' ? std::string_view(name + 6) : std::string_view();
             // Producers repeat the same declarations on many elements; one copy answers the same.
-            const bool known = std::any_of(m_prefixes.begin(), m_prefixes.end(), [&](const auto& declared) {
-                return declared.second == ns && declared.first == prefix;
-            });
-            if (!known)
+            if (seen.insert(std::string(prefix) + '\n' + static_cast<char>('0' + static_cast<int>(ns))).second)
                 m_prefixes.emplace_back(std::string(prefix), ns);
         }
+        return declares;
     };
     for (auto ancestor = root.parent(); ancestor; ancestor = ancestor.parent())
         declare(ancestor);
@@ -143,12 +150,19 @@ PartNames::PartNames(pugi::xml_node root)
     passes::WalkTree(root, [&](pugi::xml_node node) {
         if (node.type() != pugi::node_element)
             return false;
-        declare(node);
+        if (declare(node) && node != root)
+            m_declaresBelowRoot = true;
         return true;
     });
     // Nearly every element is WordprocessingML: its prefixes are tried first.
     std::stable_partition(m_prefixes.begin(), m_prefixes.end(),
                           [](const auto& prefix) { return prefix.second == Ns::W; });
+    if (m_prefixes.size() > kScannedPrefixes)
+        for (const auto& [prefix, ns] : m_prefixes)
+            m_byPrefix.emplace(prefix, ns);
+    for (const auto& [prefix, ns] : m_prefixes)
+        if (!m_qualified[static_cast<std::size_t>(ns)])
+            m_qualified[static_cast<std::size_t>(ns)] = prefix.empty() ? prefix : prefix + ":";
 }
 
 Ns PartNames::nsOf(std::string_view qualifiedName) const
@@ -167,6 +181,10 @@ Ns PartNames::nsOfPrefix(std::string_view prefix) const
                 return false;
         return true;
     };
+    if (!m_byPrefix.empty()) {
+        const auto found = m_byPrefix.find(prefix);
+        return found == m_byPrefix.end() ? Ns::Other : found->second;
+    }
     for (const auto& [declared, ns] : m_prefixes)
         if (same(declared))
             return ns;
@@ -222,9 +240,8 @@ const RevisionName* PartNames::revision(pugi::xml_node node) const
 
 std::string PartNames::qualify(Ns ns, std::string_view local) const
 {
-    for (const auto& [declared, candidate] : m_prefixes)
-        if (candidate == ns)
-            return declared.empty() ? std::string(local) : declared + ":" + std::string(local);
+    if (const auto& prefix = m_qualified[static_cast<std::size_t>(ns)])
+        return *prefix + std::string(local);
     return std::string(ns == Ns::M ? "m:" : "w:") + std::string(local);
 }
 

@@ -3,9 +3,13 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -82,6 +86,8 @@ public:
     Ns nsOf(std::string_view qualifiedName) const;
     // Namespace bound to a prefix ("" for the default namespace).
     Ns nsOfPrefix(std::string_view prefix) const;
+    // True when an element below the root declares a namespace.
+    bool declaresBelowRoot() const { return m_declaresBelowRoot; }
     // Local part of a qualified name.
     static std::string_view localOf(std::string_view qualifiedName);
     // Local name of node when it is an element of namespace ns, otherwise empty.
@@ -102,7 +108,18 @@ public:
     pugi::xml_attribute attrW(pugi::xml_node node, std::string_view local) const;
 
 private:
+    struct PrefixHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view prefix) const { return std::hash<std::string_view>{}(prefix); }
+    };
+    // Up to this many prefixes are compared one by one, which is quicker than hashing.
+    static constexpr std::size_t kScannedPrefixes = 16;
+
     std::vector<std::pair<std::string, Ns>> m_prefixes;
+    std::unordered_map<std::string, Ns, PrefixHash, std::equal_to<>> m_byPrefix; // filled for many prefixes
+    std::array<std::optional<std::string>, 5> m_qualified;                       // "w:" and the like, by Ns
+    bool m_declaresBelowRoot = false;
 };
 
 // The catalogue entry for a namespace and local name, or nullptr.

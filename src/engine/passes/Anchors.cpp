@@ -1,4 +1,5 @@
 // Removal of content that keeps bookmark, comment and permission pairs complete.
+#include "engine/ooxml/Namespaces.h"
 #include "engine/passes/Passes.h"
 #include "engine/passes/TreeWalk.h"
 
@@ -65,8 +66,10 @@ void RemoveKeepingAnchors(const Story& story, const std::vector<pugi::xml_node>&
         // content keeps both ends, at the places where the removed content was.
         if (hasStart && hasEnd && oneRoot)
             continue;
-        for (const auto& item : found)
+        for (const auto& item : found) {
+            ooxml::CarryDeclarations(item.marker, item.root);
             item.root.parent().insert_move_before(item.marker, item.root);
+        }
     }
     for (const auto root : roots)
         RemoveTree(root);

@@ -15,12 +15,7 @@ namespace {
 using ooxml::Ns;
 using ooxml::PartNames;
 
-struct References
-{
-    std::set<std::string> footnotes, endnotes, comments;
-};
-
-void CollectReferences(pugi::xml_node root, References& references)
+void CollectReferences(pugi::xml_node root, NoteReferences& references)
 {
     const PartNames names(root);
     WalkTree(root, [&](pugi::xml_node node) {
@@ -59,12 +54,13 @@ std::vector<Candidate> Removable(pugi::xml_node root, const char* local)
     return candidates;
 }
 
-// Removes the candidates whose id nobody refers to, and returns their ids.
-std::set<std::string> RemoveUnreferenced(const std::vector<Candidate>& candidates, const std::set<std::string>& ids)
+// Removes the candidates that were referred to before and are no longer, and returns their ids.
+std::set<std::string> RemoveUnreferenced(const std::vector<Candidate>& candidates, const std::set<std::string>& before,
+                                         const std::set<std::string>& after)
 {
     std::set<std::string> removed;
     for (const auto& candidate : candidates)
-        if (!ids.contains(candidate.id)) {
+        if (before.contains(candidate.id) && !after.contains(candidate.id)) {
             removed.insert(candidate.id);
             RemoveTree(candidate.node);
         }
@@ -90,35 +86,57 @@ void RemoveCommentRanges(pugi::xml_node root, const std::set<std::string>& ids)
 
 } // namespace
 
-void RemoveOrphanedNotesAndComments(const std::vector<pugi::xml_node>& storyRoots, pugi::xml_node footnotesRoot,
-                                    pugi::xml_node endnotesRoot, pugi::xml_node commentsRoot)
+namespace {
+
+// The notes and comments that could go, each list empty when the part is absent.
+struct Candidates
 {
-    footnotesRoot = ElementRoot(footnotesRoot);
-    endnotesRoot = ElementRoot(endnotesRoot);
-    commentsRoot = ElementRoot(commentsRoot);
-    // Without notes or comments that could go (separator notes stay) no story need be read.
-    const auto footnotes = Removable(footnotesRoot, "footnote");
-    const auto endnotes = Removable(endnotesRoot, "endnote");
-    const auto comments = Removable(commentsRoot, "comment");
-    if (footnotes.empty() && endnotes.empty() && comments.empty())
-        return;
-    // Notes and comments can themselves hold references (a comment on footnote text).
-    References references;
-    for (const auto root : storyRoots)
+    std::vector<Candidate> footnotes, endnotes, comments;
+    bool empty() const { return footnotes.empty() && endnotes.empty() && comments.empty(); }
+};
+
+Candidates RemovableOf(const NoteParts& parts)
+{
+    return {Removable(ElementRoot(parts.footnotes), "footnote"), Removable(ElementRoot(parts.endnotes), "endnote"),
+            Removable(ElementRoot(parts.comments), "comment")};
+}
+
+// Notes and comments can themselves hold references (a comment on footnote text).
+NoteReferences ReferencesIn(const NoteParts& parts)
+{
+    NoteReferences references;
+    for (const auto root : parts.storyRoots)
         CollectReferences(ElementRoot(root), references);
-    for (const auto root : {footnotesRoot, endnotesRoot, commentsRoot})
+    for (const auto root : {parts.footnotes, parts.endnotes, parts.comments})
         if (root)
-            CollectReferences(root, references);
-    RemoveUnreferenced(footnotes, references.footnotes);
-    RemoveUnreferenced(endnotes, references.endnotes);
-    const auto removedComments = RemoveUnreferenced(comments, references.comments);
+            CollectReferences(ElementRoot(root), references);
+    return references;
+}
+
+} // namespace
+
+NoteReferences CollectNoteReferences(const NoteParts& parts)
+{
+    // Without notes or comments that could go (separator notes stay) no story need be read.
+    return RemovableOf(parts).empty() ? NoteReferences{} : ReferencesIn(parts);
+}
+
+void RemoveOrphanedNotesAndComments(const NoteParts& parts, const NoteReferences& before)
+{
+    const auto candidates = RemovableOf(parts);
+    if (candidates.empty())
+        return;
+    const auto after = ReferencesIn(parts);
+    RemoveUnreferenced(candidates.footnotes, before.footnotes, after.footnotes);
+    RemoveUnreferenced(candidates.endnotes, before.endnotes, after.endnotes);
+    const auto removedComments = RemoveUnreferenced(candidates.comments, before.comments, after.comments);
     if (removedComments.empty())
         return;
-    for (const auto root : storyRoots)
+    for (const auto root : parts.storyRoots)
         RemoveCommentRanges(ElementRoot(root), removedComments);
-    for (const auto root : {footnotesRoot, endnotesRoot})
+    for (const auto root : {parts.footnotes, parts.endnotes})
         if (root)
-            RemoveCommentRanges(root, removedComments);
+            RemoveCommentRanges(ElementRoot(root), removedComments);
 }
 
 } // namespace engine::passes

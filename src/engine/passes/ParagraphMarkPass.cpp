@@ -1,4 +1,5 @@
 // Accept: a paragraph whose mark was deleted joins the paragraph that follows it.
+#include "engine/ooxml/Namespaces.h"
 #include "engine/passes/Passes.h"
 #include "engine/passes/TreeWalk.h"
 
@@ -94,8 +95,10 @@ void MoveIntoSurvivor(const Story& story, pugi::xml_node first, pugi::xml_node s
         if (story.names.isW(node, "p")) {
             for (auto child = node.first_child(); child;) {
                 const auto after = child.next_sibling();
-                if (!story.names.isW(child, "pPr"))
+                if (!story.names.isW(child, "pPr")) {
+                    ooxml::CarryDeclarations(child, node);
                     insert(child);
+                }
                 child = after;
             }
             RemoveTree(node);

@@ -1,4 +1,5 @@
 // Reject-only pre-pass: the changes that cannot simply be turned around and accepted.
+#include "engine/ooxml/Namespaces.h"
 #include "engine/passes/Passes.h"
 #include "engine/passes/TreeWalk.h"
 
@@ -53,8 +54,10 @@ template <class Keep, class Skip> void RestoreSnapshot(pugi::xml_node change, bo
         while (auto node = snapshot.first_child()) {
             if (node.type() != pugi::node_element || skip(node))
                 RemoveTree(node);
-            else
+            else {
+                ooxml::CarryDeclarations(node, change);
                 parent.insert_move_before(node, anchor);
+            }
         }
     }
     RemoveTree(change);
@@ -103,6 +106,7 @@ void RestoreSection(const Story& story, pugi::xml_node change)
                (before.type() != pugi::node_element ||
                 SectionRank(PartNames::localOf(before.name())) <= SectionRank(local)))
             before = before.next_sibling();
+        ooxml::CarryDeclarations(node, change);
         sectPr.insert_move_before(node, before ? before : change);
     }
     RemoveTree(change);

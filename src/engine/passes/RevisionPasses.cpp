@@ -1,6 +1,7 @@
 // Drives the ordered passes over one story part.
 #include "engine/passes/RevisionPasses.h"
 
+#include "engine/ooxml/Namespaces.h"
 #include "engine/passes/Passes.h"
 #include "engine/passes/TreeWalk.h"
 
@@ -15,6 +16,9 @@ bool ApplyRevisions(pugi::xml_node partRoot, Action action)
     // A part without tracked changes is left exactly as it was read.
     if (!ooxml::HoldsRevisionElements(partRoot, story.names))
         return false;
+    // Unwrapping and joining remove elements while keeping their content, which may use their declarations.
+    if (story.names.declaresBelowRoot())
+        ooxml::DeclareOnRoot(partRoot);
     RememberEmptyWrappers(story);
     if (action == Action::Reject) {
         RestoreForReject(story);

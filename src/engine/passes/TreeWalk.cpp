@@ -1,6 +1,8 @@
 // Iterative removal, unwrapping and renaming of XML nodes.
 #include "engine/passes/TreeWalk.h"
 
+#include "engine/ooxml/Namespaces.h"
+
 #include <string>
 
 namespace engine::passes {
@@ -37,8 +39,10 @@ void Unwrap(pugi::xml_node node)
     auto parent = node.parent();
     if (!parent)
         return;
-    while (auto child = node.first_child())
+    while (auto child = node.first_child()) {
+        ooxml::CarryDeclarations(child, node);
         parent.insert_move_before(child, node);
+    }
     parent.remove_child(node);
 }
 

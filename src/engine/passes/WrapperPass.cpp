@@ -1,5 +1,6 @@
 // Accept: content controls and custom XML whose tags were deleted are unwrapped; math structures
 // whose control properties are flagged as deleted go.
+#include "engine/ooxml/Namespaces.h"
 #include "engine/passes/Passes.h"
 #include "engine/passes/TreeWalk.h"
 
@@ -33,6 +34,7 @@ void UnwrapContentControl(const Story& story, pugi::xml_node wrapper)
 {
     if (story.names.isW(wrapper, "sdt")) {
         if (auto content = story.names.child(wrapper, Ns::W, "sdtContent")) {
+            ooxml::CarryDeclarations(content, wrapper);
             wrapper.parent().insert_move_before(content, wrapper);
             Unwrap(content);
         }

@@ -3,6 +3,7 @@
 #include "CorpusFiles.h"
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/passes/RevisionPasses.h"
+#include "support/XmlNamespaceCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -50,22 +51,23 @@ Outcome Process(const fs::path& package, Action action)
             outcome.detail = name + " does not parse";
             return outcome;
         }
-        engine::passes::ApplyRevisions(documents[name], action);
     }
-    std::vector<pugi::xml_node> stories;
-    pugi::xml_node footnotes, endnotes, comments;
+    engine::passes::NoteParts noteParts;
     for (auto& [name, document] : documents) {
         const auto local = name.substr(folder.size());
         if (local == "footnotes.xml")
-            footnotes = document;
+            noteParts.footnotes = document;
         else if (local == "endnotes.xml")
-            endnotes = document;
+            noteParts.endnotes = document;
         else if (local == "comments.xml")
-            comments = document;
+            noteParts.comments = document;
         else
-            stories.push_back(document);
+            noteParts.storyRoots.push_back(document);
     }
-    engine::passes::RemoveOrphanedNotesAndComments(stories, footnotes, endnotes, comments);
+    const auto referencesBefore = engine::passes::CollectNoteReferences(noteParts);
+    for (auto& [name, document] : documents)
+        engine::passes::ApplyRevisions(document, action);
+    engine::passes::RemoveOrphanedNotesAndComments(noteParts, referencesBefore);
     for (auto& [name, document] : documents) {
         if (const auto left = engine::ooxml::CountRevisionElements(document); left != 0) {
             outcome.clean = false;
@@ -73,10 +75,9 @@ Outcome Process(const fs::path& package, Action action)
         }
         std::ostringstream out;
         document.save(out, "", pugi::format_raw);
-        pugi::xml_document reparsed;
-        if (!corpus::LoadXml(reparsed, out.str())) {
+        if (const auto problem = testsupport::NamespaceProblem(out.str()); !problem.empty()) {
             outcome.clean = false;
-            outcome.detail = name + " is not well-formed after processing";
+            outcome.detail = name + " is not namespace-well-formed after processing: " + problem;
         }
     }
     const auto word = package.parent_path() /

@@ -4,6 +4,7 @@
 #include "EngineRun.h"
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "support/TempDir.h"
+#include "support/XmlNamespaceCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +69,10 @@ std::string Check(const fs::path& input, const fs::path& output, bool accept)
     if (after.empty())
         return "the saved package cannot be read";
     for (const auto& [name, text] : after) {
+        if (const auto problem = testsupport::NamespaceProblem(text); !problem.empty())
+            return name + " is not namespace-well-formed: " + problem;
         pugi::xml_document document;
-        if (!corpus::LoadXml(document, text))
-            return name + " is not well-formed";
+        corpus::LoadXml(document, text);
         if (!name.starts_with("word/glossary/") && engine::ooxml::CountRevisionElements(document) != 0)
             return name + " still holds tracked changes";
     }

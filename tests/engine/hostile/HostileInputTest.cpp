@@ -2,6 +2,7 @@
 #include "engine/hostile/HostileSupport.h"
 #include "support/DocxBuilder.h"
 #include "support/TempDir.h"
+#include "support/XmlNamespaceCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,7 @@ TEST(HostileInput, IsRefusedClearlyOrProcessedWithoutHarm)
             if (testCase.refusal.empty()) {
                 EXPECT_FALSE(refusal) << *refusal;
                 EXPECT_NO_THROW(hostile::OpenOnly(output));
+                EXPECT_EQ(testsupport::PackageNamespaceProblem(output), "");
             } else if (!refusal) {
                 ADD_FAILURE() << "processed";
             } else {

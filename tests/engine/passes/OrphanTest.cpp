@@ -17,9 +17,11 @@ constexpr const char* kBody = R"(<w:body><w:p><w:r><w:t>a</w:t></w:r>)"
 constexpr const char* kFootnotes =
     R"(<w:footnotes><w:footnote w:type="separator" w:id="-1"><w:p/></w:footnote>)"
     R"(<w:footnote w:type="continuationSeparator" w:id="0"><w:p/></w:footnote>)"
-    R"(<w:footnote w:id="1"><w:p/></w:footnote><w:footnote w:id="2"><w:p/></w:footnote></w:footnotes>)";
-constexpr const char* kComments =
-    R"(<w:comments><w:comment w:id="7"><w:p/></w:comment><w:comment w:id="8"><w:p/></w:comment></w:comments>)";
+    R"(<w:footnote w:id="1"><w:p/></w:footnote><w:footnote w:id="2"><w:p/></w:footnote>)"
+    R"(<w:footnote w:id="3"><w:p/></w:footnote></w:footnotes>)"; // 3 and comment 9: referred to by nothing
+constexpr const char* kComments = R"(<w:comments><w:comment w:id="7"><w:p/></w:comment>)"
+                                  R"(<w:comment w:id="8"><w:p/></w:comment><w:comment w:id="9"><w:p/></w:comment>)"
+                                  R"(</w:comments>)";
 
 std::string Ids(pugi::xml_node parent)
 {
@@ -40,8 +42,8 @@ TEST(OrphanedNotesAndComments, FollowTheirReferences)
         bool commentRangeLeft;
     };
     const Case cases[] = {
-        {"accept keeps inserted references", Action::Accept, "-1 0 1 ", "7 8 ", true},
-        {"reject keeps deleted references", Action::Reject, "-1 0 2 ", "8 ", false},
+        {"accept keeps inserted references", Action::Accept, "-1 0 1 3 ", "7 8 9 ", true},
+        {"reject keeps deleted references", Action::Reject, "-1 0 2 3 ", "8 9 ", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -49,10 +51,12 @@ TEST(OrphanedNotesAndComments, FollowTheirReferences)
         casexml::ParseFragment(document, kBody, "body");
         casexml::ParseFragment(footnotes, kFootnotes, "footnotes");
         casexml::ParseFragment(comments, kComments, "comments");
-        engine::passes::ApplyRevisions(casexml::Root(document), c.action);
         const auto footnotesRoot = casexml::Root(footnotes).first_child();
         const auto commentsRoot = casexml::Root(comments).first_child();
-        engine::passes::RemoveOrphanedNotesAndComments({casexml::Root(document)}, footnotesRoot, {}, commentsRoot);
+        const engine::passes::NoteParts parts{{casexml::Root(document)}, footnotesRoot, {}, commentsRoot};
+        const auto before = engine::passes::CollectNoteReferences(parts);
+        engine::passes::ApplyRevisions(casexml::Root(document), c.action);
+        engine::passes::RemoveOrphanedNotesAndComments(parts, before);
         EXPECT_EQ(Ids(footnotesRoot), c.footnotes);
         EXPECT_EQ(Ids(commentsRoot), c.comments);
         const bool rangeLeft = casexml::Root(document).find_node(
