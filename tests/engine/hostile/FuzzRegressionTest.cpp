@@ -1,6 +1,7 @@
 // Inputs the fuzzer once broke the engine with: each is now refused clearly or processed.
 #include "engine/hostile/HostileSupport.h"
 #include "support/TempDir.h"
+#include "support/XmlNamespaceCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,10 @@ TEST(FuzzRegression, EveryKeptInputIsRefusedOrProcessed)
             const auto refusal = hostile::ProcessOnce(copy, dir.file("output.docx"), accept);
             if (refusal)
                 EXPECT_NE(refusal->find(copy), std::string::npos) << *refusal;
-            else
+            else {
                 EXPECT_NO_THROW(hostile::OpenOnly(dir.file("output.docx")));
+                EXPECT_EQ(testsupport::PackageNamespaceProblem(dir.file("output.docx")), "");
+            }
             fs::remove(dir.file("output.docx"));
         }
         EXPECT_EQ(hostile::readFile(copy), bytes);
