@@ -1,7 +1,7 @@
 // libFuzzer target: one input is a package opened, accepted, rejected and saved by the document engine.
 // An input that is not a zip is taken as the main document part of an otherwise sound package, so the
 // mutations reach the revision passes instead of stopping at the zip checks.
-#include "engine/WordAutomation.h"
+#include "engine/Engine.h"
 
 #include <zip.h>
 
@@ -26,42 +26,15 @@ std::filesystem::path WorkFolder()
 }
 
 // Every operation the batch run makes on one document, in its order; failures are expected.
-void Process(engine::Automation& automation, const std::string& input, const std::string& output, bool accept)
+void Process(const std::string& input, const std::string& output, bool accept)
 {
     try {
-        const auto application = automation.CreateApplication();
-        auto document = application->Documents().Open(input);
-        application->setDisplayAlerts(false);
-        if (document.ProtectionType() != engine::wdNoProtection)
-            document.Unprotect();
-        auto frames = document.Frames();
-        for (int count = frames.count(), last = count + 1; count > 0 && count < last;
-             last = count, count = frames.count()) {
-            auto frame = frames(1);
-            auto range = frame.Range();
-            if (range.Information(engine::wdWithInTable))
-                range.Tables(1).Rows().setWrapAroundText(false);
-            else
-                frame.Delete();
-        }
-        auto scope = [accept](engine::RevisionSet revisions) {
-            accept ? revisions.AcceptAll() : revisions.RejectAll();
-        };
-        scope(document.Revisions());
-        auto sections = document.Sections();
-        for (int s = 1, count = sections.count(); s <= count; ++s) {
-            auto section = sections.Item(s);
-            for (int k = 1; k <= 3; ++k) {
-                try {
-                    scope(section.Headers().Item(k).Range().Revisions());
-                    scope(section.Footers().Item(k).Range().Revisions());
-                } catch (const engine::Error&) {
-                }
-            }
-        }
-        document.setTrackRevisions(false);
-        application->ActiveDocument().SaveAs(output);
-        application->Quit();
+        auto document = engine::Document::open(input);
+        document.clean({.mode = accept ? engine::Mode::Accept : engine::Mode::Reject,
+                        .turnOffTracking = true,
+                        .removeFrames = true,
+                        .removeProtection = true});
+        document.save(output);
     } catch (const engine::Error&) {
     }
 }
@@ -103,7 +76,6 @@ void WriteWrapped(const std::string& path, const std::uint8_t* data, std::size_t
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static engine::NativeAutomation automation;
     const auto folder = WorkFolder();
     const std::string input = (folder / "input.docx").string();
     const std::string output = (folder / "output.docx").string();
@@ -113,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         WriteWrapped(input, data, size);
     }
-    Process(automation, input, output, true);
-    Process(automation, input, output, false);
+    Process(input, output, true);
+    Process(input, output, false);
     std::filesystem::remove(output);
     return 0;
 }
