@@ -4,6 +4,7 @@
 #include "engine/document/DocumentState.h"
 #include "engine/frames/Frames.h"
 #include "engine/ooxml/RevisionCatalogue.h"
+#include "engine/ooxml/XmlWalk.h"
 #include "engine/package/FormatDetection.h"
 #include "engine/protection/Protection.h"
 
@@ -19,6 +20,29 @@ pugi::xml_node settingsRoot(DocumentState& document)
 {
     const std::string& part = document.stories().settings;
     return part.empty() ? pugi::xml_node() : document.root(part);
+}
+
+// Tracked changes under root: the text inside a deletion and the ends of ranges are not changes of their own.
+std::size_t countChanges(pugi::xml_node root)
+{
+    const ooxml::PartNames names(root);
+    std::size_t count = 0;
+    ooxml::WalkTree(root, [&](pugi::xml_node node) {
+        if (const ooxml::RevisionName* revision = names.revision(node)) {
+            switch (revision->role) {
+            case ooxml::Role::MoveRange:
+            case ooxml::Role::WrapperInsEnd:
+            case ooxml::Role::WrapperDelEnd:
+            case ooxml::Role::DeletedText:
+            case ooxml::Role::DeletedInstrText:
+                break;
+            default:
+                ++count;
+            }
+        }
+        return node.type() == pugi::node_element;
+    });
+    return count;
 }
 
 } // namespace
@@ -37,7 +61,7 @@ Contents OoxmlBackend::inspect()
     DocumentState& document = *m_state;
     const ooxml::StoryList& stories = document.stories();
     auto revisionsIn = [&](const std::string& part) {
-        return part.empty() ? std::size_t{0} : ooxml::CountRevisionElements(document.root(part));
+        return part.empty() ? std::size_t{0} : countChanges(document.root(part));
     };
     Contents contents;
     contents.revisions.main = revisionsIn(stories.main);
