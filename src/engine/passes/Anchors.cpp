@@ -1,6 +1,6 @@
 // Removal of content that keeps bookmark, comment and permission pairs complete.
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 #include <map>
 #include <string>

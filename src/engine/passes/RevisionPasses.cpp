@@ -1,8 +1,8 @@
 // Drives the ordered passes over one story part.
 #include "engine/passes/RevisionPasses.h"
 
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 namespace engine::passes {
 

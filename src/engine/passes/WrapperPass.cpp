@@ -1,7 +1,7 @@
 // Accept: content controls and custom XML whose tags were deleted are unwrapped; math structures
 // whose control properties are flagged as deleted go.
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 #include <set>
 #include <string>

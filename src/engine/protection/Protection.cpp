@@ -3,7 +3,7 @@
 
 #include "engine/Basics.h"
 #include "engine/ooxml/Namespaces.h"
-#include "engine/passes/TreeWalk.h"
+#include "engine/ooxml/TreeWalk.h"
 
 #include <array>
 #include <string_view>
