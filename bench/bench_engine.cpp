@@ -1,7 +1,7 @@
 // In-process timings of the engine's accept-all and reject-all, beside the package-rewrite floor, for
 // each document named on the command line: bench_engine [benchmark options] FILE...
 #include "Floor.h"
-#include "engine/WordAutomation.h"
+#include "engine/Engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,21 +13,11 @@
 
 namespace {
 
-// Every revision scope one document has, as the batch run visits them, then the save.
 void Process(const std::string& input, const std::string& output, bool accept)
 {
-    engine::WordApplication application;
-    auto document = application.Documents().Open(input);
-    auto handle = [accept](engine::RevisionSet revisions) { accept ? revisions.AcceptAll() : revisions.RejectAll(); };
-    handle(document.Revisions());
-    auto sections = document.Sections();
-    for (int s = 1, count = sections.count(); s <= count; ++s)
-        for (int k = 1; k <= 3; ++k) {
-            handle(sections.Item(s).Headers().Item(k).Range().Revisions());
-            handle(sections.Item(s).Footers().Item(k).Range().Revisions());
-        }
-    document.SaveAs(output);
-    application.Quit();
+    auto document = engine::Document::open(input);
+    document.clean({.mode = accept ? engine::Mode::Accept : engine::Mode::Reject});
+    document.save(output);
 }
 
 std::string OutputPath()

@@ -10,6 +10,10 @@ function(corvanel_configure_target target)
     if(CORVANEL_SANITIZE)
         target_compile_options(${target} PRIVATE -fsanitize=${CORVANEL_SANITIZE} -fno-omit-frame-pointer
                                                  -fno-sanitize-recover=all)
+        # GCC's flow analysis gives false alarms on the code the sanitizers add.
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            target_compile_options(${target} PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
+        endif()
         target_link_options(${target} PRIVATE -fsanitize=${CORVANEL_SANITIZE})
     endif()
 endfunction()

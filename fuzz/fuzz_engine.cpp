@@ -4,9 +4,7 @@
 // What was saved is checked as well: every rewritten part namespace-well-formed, no revision markup left
 // in any story, the output opens again, and cleaning it a second time changes nothing. A failed document
 // leaves no output.
-#include "engine/WordAutomation.h"
-#include "engine/automation/DocumentState.h"
-#include "engine/ooxml/RevisionCatalogue.h"
+#include "engine/Engine.h"
 #include "support/DocxBuilder.h"
 #include "support/XmlNamespaceCheck.h"
 
@@ -41,45 +39,17 @@ std::filesystem::path WorkFolder()
     std::abort();
 }
 
-// Every operation the batch run makes on one document, in its order; failures are expected and returned.
-std::optional<std::string> Process(engine::Automation& automation, const std::string& input, const std::string& output,
-                                   bool accept)
+// The whole clean of one document, every option on; failures are expected and returned.
+std::optional<std::string> Process(const std::string& input, const std::string& output, bool accept)
 {
     std::filesystem::remove(output);
     try {
-        const auto application = automation.CreateApplication();
-        auto document = application->Documents().Open(input);
-        application->setDisplayAlerts(false);
-        if (document.ProtectionType() != engine::wdNoProtection)
-            document.Unprotect();
-        auto frames = document.Frames();
-        for (int count = frames.count(), last = count + 1; count > 0 && count < last;
-             last = count, count = frames.count()) {
-            auto frame = frames(1);
-            auto range = frame.Range();
-            if (range.Information(engine::wdWithInTable))
-                range.Tables(1).Rows().setWrapAroundText(false);
-            else
-                frame.Delete();
-        }
-        auto scope = [accept](engine::RevisionSet revisions) {
-            accept ? revisions.AcceptAll() : revisions.RejectAll();
-        };
-        scope(document.Revisions());
-        auto sections = document.Sections();
-        for (int s = 1, count = sections.count(); s <= count; ++s) {
-            auto section = sections.Item(s);
-            for (int k = 1; k <= 3; ++k) {
-                try {
-                    scope(section.Headers().Item(k).Range().Revisions());
-                    scope(section.Footers().Item(k).Range().Revisions());
-                } catch (const engine::Error&) {
-                }
-            }
-        }
-        document.setTrackRevisions(false);
-        application->ActiveDocument().SaveAs(output);
-        application->Quit();
+        auto document = engine::Document::open(input);
+        document.clean({.mode = accept ? engine::Mode::Accept : engine::Mode::Reject,
+                        .turnOffTracking = true,
+                        .removeFrames = true,
+                        .removeProtection = true});
+        document.save(output);
     } catch (const engine::Error& error) {
         if (std::filesystem::exists(output))
             Fault("a failed document left an output behind: " + std::string(error.what()));
@@ -114,14 +84,8 @@ void CheckRewrittenParts(const std::string& input, const std::string& output)
 void CheckClean(const std::string& output)
 {
     try {
-        engine::DocumentState document(output);
-        const auto& stories = document.stories();
-        std::vector<std::string> parts{stories.main,     stories.footnotes, stories.endnotes,
-                                       stories.comments, stories.styles,    stories.numbering};
-        parts.insert(parts.end(), stories.headersAndFooters.begin(), stories.headersAndFooters.end());
-        for (const auto& part : parts)
-            if (!part.empty() && engine::ooxml::CountRevisionElements(document.root(part)) != 0)
-                Fault("saved part " + part + " still holds revision markup");
+        if (engine::Document::open(output).inspect().revisions.total() != 0)
+            Fault("the saved document still holds revision markup");
     } catch (const engine::Error& error) {
         Fault(std::string("the saved document does not open again: ") + error.what());
     }
@@ -142,15 +106,15 @@ void CheckSame(const std::string& first, const std::string& second)
     }
 }
 
-void ProcessAndCheck(engine::Automation& automation, const std::string& input, bool accept)
+void ProcessAndCheck(const std::string& input, bool accept)
 {
     const std::string output = (WorkFolder() / "output.docx").string();
     const std::string again = (WorkFolder() / "again.docx").string();
-    if (Process(automation, input, output, accept))
+    if (Process(input, output, accept))
         return;
     CheckRewrittenParts(input, output);
     CheckClean(output);
-    if (const auto refused = Process(automation, output, again, accept))
+    if (const auto refused = Process(output, again, accept))
         Fault("cleaning the output again failed: " + *refused);
     CheckSame(output, again);
     std::filesystem::remove(again);
@@ -194,7 +158,6 @@ void WriteWrapped(const std::string& path, const std::uint8_t* data, std::size_t
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static engine::NativeAutomation automation;
     const auto folder = WorkFolder();
     const std::string input = (folder / "input.docx").string();
     if (size >= 2 && data[0] == 'P' && data[1] == 'K') {
@@ -203,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         WriteWrapped(input, data, size);
     }
-    ProcessAndCheck(automation, input, true);
-    ProcessAndCheck(automation, input, false);
+    ProcessAndCheck(input, true);
+    ProcessAndCheck(input, false);
     return 0;
 }

@@ -1,34 +1,26 @@
-// The word-processor object model the program drives, served by Corvanel's own document engine.
+// The word-processor object model the program drives: an adapter over engine::Document (Engine.h).
 // Objects are small handles into the application that created them; after Quit every call on them throws.
 #pragma once
 
+#include "engine/Engine.h"
 #include "engine/package/AtomicFile.h"
 
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace engine {
 
-// Every failing call throws this; what() is the description the user reads, naming the file.
-class Error : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Information() query: is the range within a table?
 inline constexpr int wdWithInTable = 12;
 // ProtectionType values.
-inline constexpr int wdNoProtection = -1;
-inline constexpr int wdAllowOnlyRevisions = 0;
-inline constexpr int wdAllowOnlyComments = 1;
-inline constexpr int wdAllowOnlyFormFields = 2;
-inline constexpr int wdAllowOnlyReading = 3;
+inline constexpr int wdNoProtection = static_cast<int>(Protection::None);
+inline constexpr int wdAllowOnlyRevisions = static_cast<int>(Protection::TrackedChangesOnly);
+inline constexpr int wdAllowOnlyComments = static_cast<int>(Protection::CommentsOnly);
+inline constexpr int wdAllowOnlyFormFields = static_cast<int>(Protection::FormFieldsOnly);
+inline constexpr int wdAllowOnlyReading = static_cast<int>(Protection::ReadOnly);
 
-class DocumentState; // one open document inside the engine
 class ApplicationState;
 
 // The tracked changes of one scope: a whole document (every story but headers and footers) or one
@@ -42,12 +34,12 @@ public:
 private:
     friend class WordDocument;
     friend class WordRange;
-    RevisionSet(std::shared_ptr<DocumentState> document, std::vector<std::string> parts)
+    RevisionSet(std::shared_ptr<Document> document, std::vector<Document::Story> parts)
         : m_document(std::move(document)), m_parts(std::move(parts))
     {
     }
-    std::shared_ptr<DocumentState> m_document;
-    std::vector<std::string> m_parts; // package part names this scope covers
+    std::shared_ptr<Document> m_document;
+    std::vector<Document::Story> m_parts; // the stories this scope covers
 };
 
 class TableRows
@@ -58,12 +50,12 @@ public:
 
 private:
     friend class WordTable;
-    TableRows(std::shared_ptr<DocumentState> document, std::size_t tableId)
-        : m_document(std::move(document)), m_tableId(tableId)
+    TableRows(std::shared_ptr<Document> document, Document::FrameRef frame)
+        : m_document(std::move(document)), m_frame(frame)
     {
     }
-    std::shared_ptr<DocumentState> m_document;
-    std::size_t m_tableId;
+    std::shared_ptr<Document> m_document;
+    Document::FrameRef m_frame; // a frame inside the table
 };
 
 class WordTable
@@ -73,12 +65,12 @@ public:
 
 private:
     friend class WordRange;
-    WordTable(std::shared_ptr<DocumentState> document, std::size_t tableId)
-        : m_document(std::move(document)), m_tableId(tableId)
+    WordTable(std::shared_ptr<Document> document, Document::FrameRef frame)
+        : m_document(std::move(document)), m_frame(frame)
     {
     }
-    std::shared_ptr<DocumentState> m_document;
-    std::size_t m_tableId;
+    std::shared_ptr<Document> m_document;
+    Document::FrameRef m_frame; // a frame inside the table
 };
 
 // A stretch of a story: a frame's paragraphs or a whole header or footer.
@@ -94,13 +86,13 @@ public:
 private:
     friend class WordFrame;
     friend class WordHeaderFooter;
-    WordRange(std::shared_ptr<DocumentState> document, std::string part, std::size_t itemId)
-        : m_document(std::move(document)), m_part(std::move(part)), m_itemId(itemId)
+    WordRange(std::shared_ptr<Document> document, Document::Story story, std::size_t frame)
+        : m_document(std::move(document)), m_story(std::move(story)), m_frame(frame)
     {
     }
-    std::shared_ptr<DocumentState> m_document;
-    std::string m_part;
-    std::size_t m_itemId; // engine-internal identity of what the range covers
+    std::shared_ptr<Document> m_document;
+    Document::Story m_story;
+    std::size_t m_frame; // the frame the range covers, or the whole story
 };
 
 class WordFrame
@@ -112,12 +104,12 @@ public:
 
 private:
     friend class FrameCollection;
-    WordFrame(std::shared_ptr<DocumentState> document, std::size_t frameId)
-        : m_document(std::move(document)), m_frameId(frameId)
+    WordFrame(std::shared_ptr<Document> document, Document::FrameRef frame)
+        : m_document(std::move(document)), m_frame(frame)
     {
     }
-    std::shared_ptr<DocumentState> m_document;
-    std::size_t m_frameId;
+    std::shared_ptr<Document> m_document;
+    Document::FrameRef m_frame;
 };
 
 class FrameCollection
@@ -129,8 +121,8 @@ public:
 
 private:
     friend class WordDocument;
-    explicit FrameCollection(std::shared_ptr<DocumentState> document) : m_document(std::move(document)) {}
-    std::shared_ptr<DocumentState> m_document;
+    explicit FrameCollection(std::shared_ptr<Document> document) : m_document(std::move(document)) {}
+    std::shared_ptr<Document> m_document;
 };
 
 class WordHeaderFooter
@@ -140,12 +132,12 @@ public:
 
 private:
     friend class HeaderFooterCollection;
-    WordHeaderFooter(std::shared_ptr<DocumentState> document, std::string part)
-        : m_document(std::move(document)), m_part(std::move(part))
+    WordHeaderFooter(std::shared_ptr<Document> document, Document::Story story)
+        : m_document(std::move(document)), m_story(std::move(story))
     {
     }
-    std::shared_ptr<DocumentState> m_document;
-    std::string m_part; // empty when the section has no such header or footer
+    std::shared_ptr<Document> m_document;
+    Document::Story m_story; // empty when the section has no such header or footer
 };
 
 class HeaderFooterCollection
@@ -156,11 +148,11 @@ public:
 
 private:
     friend class WordSection;
-    HeaderFooterCollection(std::shared_ptr<DocumentState> document, std::size_t section, bool footers)
+    HeaderFooterCollection(std::shared_ptr<Document> document, std::size_t section, bool footers)
         : m_document(std::move(document)), m_section(section), m_footers(footers)
     {
     }
-    std::shared_ptr<DocumentState> m_document;
+    std::shared_ptr<Document> m_document;
     std::size_t m_section;
     bool m_footers;
 };
@@ -173,11 +165,11 @@ public:
 
 private:
     friend class SectionCollection;
-    WordSection(std::shared_ptr<DocumentState> document, std::size_t section)
+    WordSection(std::shared_ptr<Document> document, std::size_t section)
         : m_document(std::move(document)), m_section(section)
     {
     }
-    std::shared_ptr<DocumentState> m_document;
+    std::shared_ptr<Document> m_document;
     std::size_t m_section;
 };
 
@@ -190,8 +182,8 @@ public:
 
 private:
     friend class WordDocument;
-    explicit SectionCollection(std::shared_ptr<DocumentState> document) : m_document(std::move(document)) {}
-    std::shared_ptr<DocumentState> m_document;
+    explicit SectionCollection(std::shared_ptr<Document> document) : m_document(std::move(document)) {}
+    std::shared_ptr<Document> m_document;
 };
 
 class WordDocument
@@ -214,8 +206,8 @@ public:
 
 private:
     friend class ApplicationState;
-    explicit WordDocument(std::shared_ptr<DocumentState> document) : m_document(std::move(document)) {}
-    std::shared_ptr<DocumentState> m_document;
+    explicit WordDocument(std::shared_ptr<Document> document) : m_document(std::move(document)) {}
+    std::shared_ptr<Document> m_document;
 };
 
 class DocumentCollection

@@ -1,8 +1,6 @@
 // The state behind one WordApplication, and the application and document collection handles on it.
 #include "engine/automation/ApplicationState.h"
 
-#include "engine/automation/DocumentState.h"
-
 namespace engine {
 
 ApplicationState::ApplicationState() = default;
@@ -21,7 +19,7 @@ void ApplicationState::require() const
 WordDocument ApplicationState::open(const std::string& path)
 {
     require();
-    m_documents.push_back(std::make_shared<DocumentState>(path));
+    m_documents.push_back(std::make_shared<Document>(Document::open(path)));
     return WordDocument(m_documents.back());
 }
 

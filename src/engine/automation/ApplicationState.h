@@ -26,7 +26,7 @@ public:
     bool displayAlerts = true;
 
 private:
-    std::vector<std::shared_ptr<DocumentState>> m_documents;
+    std::vector<std::shared_ptr<Document>> m_documents;
     bool m_ended = false;
 };
 

@@ -1,7 +1,5 @@
 // The document handle: protection, frames, revisions, sections, tracking and saving.
-#include "engine/automation/DocumentState.h"
-#include "engine/package/FormatDetection.h"
-#include "engine/protection/Protection.h"
+#include "engine/WordAutomation.h"
 
 #include <filesystem>
 
@@ -9,68 +7,45 @@ namespace engine {
 
 std::string WordDocument::name() const
 {
-    m_document->require();
+    m_document->requireOpen();
     return std::filesystem::path(m_document->path()).filename().string();
 }
 
-namespace {
-
-pugi::xml_node settingsRoot(DocumentState& document)
-{
-    const std::string& part = document.stories().settings;
-    return part.empty() ? pugi::xml_node() : document.root(part);
-}
-
-} // namespace
-
 int WordDocument::ProtectionType() const
 {
-    return protection::ProtectionTypeOf(settingsRoot(*m_document));
+    return static_cast<int>(m_document->protection());
 }
 
 void WordDocument::Unprotect()
 {
-    const pugi::xml_node settings = settingsRoot(*m_document);
-    if (protection::HasPassword(settings))
-        throw Error(package::Quoted(m_document->path()) +
-                    " is protected with a password; its protection cannot be removed without it.");
-    if (protection::LiftProtection(settings))
-        m_document->markChanged(m_document->stories().settings);
+    m_document->unprotect();
 }
 
 FrameCollection WordDocument::Frames()
 {
-    m_document->require();
+    m_document->requireOpen();
     return FrameCollection(m_document);
 }
 
 RevisionSet WordDocument::Revisions()
 {
-    return RevisionSet(m_document, m_document->documentRevisionParts());
+    return RevisionSet(m_document, m_document->documentStories());
 }
 
 SectionCollection WordDocument::Sections()
 {
-    m_document->require();
+    m_document->requireOpen();
     return SectionCollection(m_document);
 }
 
 void WordDocument::setTrackRevisions(bool track)
 {
-    const pugi::xml_node settings = settingsRoot(*m_document);
-    if (!settings) {
-        if (track)
-            throw Error(package::Quoted(m_document->path()) + " has no settings part to record revision tracking in.");
-        return;
-    }
-    const bool changed = track ? protection::TurnTrackingOn(settings) : protection::TurnTrackingOff(settings);
-    if (changed)
-        m_document->markChanged(m_document->stories().settings);
+    m_document->setTracking(track);
 }
 
 bool WordDocument::TrackRevisions() const
 {
-    return protection::TrackingOn(settingsRoot(*m_document));
+    return m_document->tracking();
 }
 
 void WordDocument::SaveAs(const std::string& path)

@@ -1,8 +1,8 @@
 // Frames of the main text: paragraphs positioned by their own frame properties.
 #include "engine/frames/Frames.h"
 
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/ooxml/XmlWalk.h"
-#include "engine/passes/TreeWalk.h"
 
 #include <algorithm>
 #include <string>

@@ -2,8 +2,8 @@
 #include "engine/ooxml/CommentExtensions.h"
 
 #include "engine/ooxml/Namespaces.h"
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/ooxml/XmlWalk.h"
-#include "engine/passes/TreeWalk.h"
 
 #include <string_view>
 #include <vector>

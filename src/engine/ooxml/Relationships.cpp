@@ -1,7 +1,7 @@
 // The relationships of a package or of one part, with targets resolved to part names.
 #include "engine/ooxml/Relationships.h"
 
-#include "engine/WordAutomation.h"
+#include "engine/Basics.h"
 #include "engine/ooxml/Namespaces.h"
 
 namespace engine::ooxml {

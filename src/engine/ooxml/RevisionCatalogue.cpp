@@ -1,7 +1,7 @@
 // The names of the elements that record tracked changes, and per-part namespace lookup.
 #include "engine/ooxml/RevisionCatalogue.h"
 
-#include "engine/passes/TreeWalk.h"
+#include "engine/ooxml/TreeWalk.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Parsing a package part into a tree that serializes back to what was read.
 #include "engine/ooxml/XmlPart.h"
 
-#include "engine/WordAutomation.h"
+#include "engine/Basics.h"
 #include "engine/ooxml/Namespaces.h"
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/ooxml/XmlWalk.h"

@@ -1,7 +1,7 @@
 // Replacing a file in one step: write beside it, flush to disk, rename over it.
 #include "engine/package/AtomicFile.h"
 
-#include "engine/WordAutomation.h"
+#include "engine/Basics.h"
 #include "engine/package/FormatDetection.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Recognising what a file holds from its first bytes.
 #include "engine/package/FormatDetection.h"
 
-#include "engine/WordAutomation.h"
+#include "engine/Basics.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // A zip package opened read-only, checked against the safety limits.
 #include "engine/package/PackageReader.h"
 
-#include "engine/WordAutomation.h"
+#include "engine/Basics.h"
 #include "engine/package/Crc32.h"
 #include "engine/package/FormatDetection.h"
 #include "engine/package/PackageLimits.h"

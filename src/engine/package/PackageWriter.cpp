@@ -1,7 +1,7 @@
 // Writing a package back: changed parts serialized anew, every other entry copied as it was stored.
 #include "engine/package/PackageWriter.h"
 
-#include "engine/WordAutomation.h"
+#include "engine/Basics.h"
 #include "engine/package/FormatDetection.h"
 #include "engine/package/WriteAll.h"
 

@@ -1,7 +1,7 @@
 // The new bytes of a changed part: small ones in memory, large ones in an anonymous file beside the output.
 #include "engine/package/SpooledPart.h"
 
-#include "engine/WordAutomation.h"
+#include "engine/Basics.h"
 #include "engine/package/FormatDetection.h"
 #include "engine/package/WriteAll.h"
 

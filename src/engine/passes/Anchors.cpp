@@ -1,7 +1,7 @@
 // Removal of content that keeps bookmark, comment and permission pairs complete.
 #include "engine/ooxml/Namespaces.h"
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 #include <map>
 #include <string>

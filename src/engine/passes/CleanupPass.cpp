@@ -1,7 +1,7 @@
 // Last pass: leftover markers go, surviving deleted text becomes plain text, emptied wrappers go and
 // every container keeps the block it needs.
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Accept: inline content. Deleted content goes with its wrapper, inserted content is unwrapped.
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 namespace engine::passes {
 

@@ -1,7 +1,7 @@
 // Keeps complex fields balanced after content went: orphaned field characters and instructions go,
 // result text stays.
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 #include <string_view>
 

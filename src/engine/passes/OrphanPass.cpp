@@ -1,7 +1,7 @@
 // After every story was processed: notes and comments whose reference went are removed too.
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
 #include "engine/passes/RevisionPasses.h"
-#include "engine/passes/TreeWalk.h"
 
 #include <set>
 #include <string>

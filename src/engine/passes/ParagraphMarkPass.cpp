@@ -1,7 +1,7 @@
 // Accept: a paragraph whose mark was deleted joins the paragraph that follows it.
 #include "engine/ooxml/Namespaces.h"
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 #include <unordered_set>
 

@@ -1,7 +1,7 @@
 // Reject-only pre-pass: the changes that cannot simply be turned around and accepted.
 #include "engine/ooxml/Namespaces.h"
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 #include <array>
 #include <initializer_list>

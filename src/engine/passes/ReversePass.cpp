@@ -1,6 +1,6 @@
 // Reject-only: swaps every insertion with its deletion so that accepting finishes a rejection.
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 namespace engine::passes {
 

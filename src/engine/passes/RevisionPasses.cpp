@@ -2,8 +2,8 @@
 #include "engine/passes/RevisionPasses.h"
 
 #include "engine/ooxml/Namespaces.h"
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 namespace engine::passes {
 

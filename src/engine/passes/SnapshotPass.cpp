@@ -1,6 +1,6 @@
 // Accept: drops property snapshots and cached numbering text; the current properties stay.
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 namespace engine::passes {
 

@@ -1,6 +1,6 @@
 // Accept: deleted rows and cells go, inserted ones lose their flag, merges become vertical merges.
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 #include <algorithm>
 #include <string>

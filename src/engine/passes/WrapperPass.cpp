@@ -1,8 +1,8 @@
 // Accept: content controls and custom XML whose tags were deleted are unwrapped; math structures
 // whose control properties are flagged as deleted go.
 #include "engine/ooxml/Namespaces.h"
+#include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
-#include "engine/passes/TreeWalk.h"
 
 #include <set>
 #include <string>

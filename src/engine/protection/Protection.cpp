@@ -1,9 +1,9 @@
 // Editing protection and revision tracking as settings.xml records them.
 #include "engine/protection/Protection.h"
 
-#include "engine/WordAutomation.h"
+#include "engine/Basics.h"
 #include "engine/ooxml/Namespaces.h"
-#include "engine/passes/TreeWalk.h"
+#include "engine/ooxml/TreeWalk.h"
 
 #include <array>
 #include <string_view>
@@ -35,20 +35,20 @@ pugi::xml_node enforcedProtection(pugi::xml_node settingsRoot)
 
 } // namespace
 
-int ProtectionTypeOf(pugi::xml_node settingsRoot)
+Protection ProtectionTypeOf(pugi::xml_node settingsRoot)
 {
     const Prefixes names(settingsRoot);
     const pugi::xml_node protection = enforcedProtection(settingsRoot);
     const std::string_view edit = protection.attribute(names.w("edit").c_str()).value();
     if (edit == "trackedChanges")
-        return wdAllowOnlyRevisions;
+        return Protection::TrackedChangesOnly;
     if (edit == "comments")
-        return wdAllowOnlyComments;
+        return Protection::CommentsOnly;
     if (edit == "forms")
-        return wdAllowOnlyFormFields;
+        return Protection::FormFieldsOnly;
     if (edit == "readOnly")
-        return wdAllowOnlyReading;
-    return wdNoProtection;
+        return Protection::ReadOnly;
+    return Protection::None;
 }
 
 bool HasPassword(pugi::xml_node settingsRoot)

@@ -1,15 +1,16 @@
 // Editing protection and revision tracking as settings.xml records them (prefixes as the part declares them).
 #pragma once
 
+#include "engine/Basics.h"
+
 #include <pugixml.hpp>
 
 #include <string>
 
 namespace engine::protection {
 
-// The object model's protection type (wdNoProtection when none is enforced) of a settings root,
-// which may be null.
-int ProtectionTypeOf(pugi::xml_node settingsRoot);
+// The protection a settings root enforces (None when it enforces none); the root may be null.
+Protection ProtectionTypeOf(pugi::xml_node settingsRoot);
 
 // True when enforced protection carries a password verifier.
 bool HasPassword(pugi::xml_node settingsRoot);

@@ -2,7 +2,7 @@
 #include "CorpusFiles.h"
 
 #include "engine/ooxml/RevisionCatalogue.h"
-#include "engine/passes/TreeWalk.h"
+#include "engine/ooxml/TreeWalk.h"
 
 #include <zip.h>
 

@@ -1,4 +1,4 @@
-// Running one corpus package through the word-processor object model, as the program does.
+// Running one corpus package through the engine, as the program does.
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "engine/hostile/HostileSupport.h"
 
-#include "engine/WordAutomation.h"
+#include "engine/Engine.h"
 
 #include <fstream>
 #include <iterator>
@@ -20,33 +20,19 @@ void writeFile(const std::string& path, const std::string& bytes)
 
 std::optional<std::string> ProcessOnce(const std::string& input, const std::string& output, bool accept)
 {
-    engine::WordApplication application;
     try {
-        auto document = application.Documents().Open(input);
-        auto handle = [accept](engine::RevisionSet revisions) {
-            accept ? revisions.AcceptAll() : revisions.RejectAll();
-        };
-        handle(document.Revisions());
-        auto sections = document.Sections();
-        for (int s = 1; s <= sections.count(); ++s)
-            for (int k = 1; k <= 3; ++k) {
-                handle(sections.Item(s).Headers().Item(k).Range().Revisions());
-                handle(sections.Item(s).Footers().Item(k).Range().Revisions());
-            }
-        document.SaveAs(output);
+        auto document = engine::Document::open(input);
+        document.clean({.mode = accept ? engine::Mode::Accept : engine::Mode::Reject});
+        document.save(output);
     } catch (const engine::Error& error) {
-        application.Quit();
         return error.what();
     }
-    application.Quit();
     return std::nullopt;
 }
 
 void OpenOnly(const std::string& path)
 {
-    engine::WordApplication application;
-    application.Documents().Open(path);
-    application.Quit();
+    engine::Document::open(path);
 }
 
 } // namespace hostile

@@ -1,7 +1,7 @@
 // Reading revision test fragments and writing them in canonical form.
 #include "CaseXml.h"
 
-#include "engine/passes/TreeWalk.h"
+#include "engine/ooxml/TreeWalk.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // One open document inside the engine: its package, parsed parts and what changed.
-#include "engine/automation/DocumentState.h"
+#include "engine/document/DocumentState.h"
 
-#include "engine/WordAutomation.h"
 #include "engine/frames/Frames.h"
 #include "engine/ooxml/CommentExtensions.h"
 #include "engine/ooxml/ContentTypes.h"

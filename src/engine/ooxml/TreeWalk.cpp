@@ -1,5 +1,5 @@
 // Iterative removal, unwrapping and renaming of XML nodes.
-#include "engine/passes/TreeWalk.h"
+#include "engine/ooxml/TreeWalk.h"
 
 #include "engine/ooxml/Namespaces.h"
 

@@ -1,7 +1,7 @@
 // One open document inside the engine: its package, parsed parts and what changed.
 #pragma once
 
-#include "engine/WordAutomation.h"
+#include "engine/Basics.h"
 #include "engine/ooxml/Namespaces.h"
 #include "engine/ooxml/Relationships.h"
 #include "engine/ooxml/Sections.h"
@@ -60,14 +60,15 @@ public:
     std::size_t remember(pugi::xml_node node);
     pugi::xml_node recall(std::size_t handle, const char* what);
 
+    // Drops the trees of the headers and footers root() brought in, keeping the text of changed ones.
+    void releaseHeadersAndFooters();
+
     // Writes the document beside target, ready to replace it.
     package::StagedFile stage(const std::string& target);
 
 private:
     void load(const std::string& part);
     void applyRevisionsHeld(const std::vector<std::string>& parts, bool accept);
-    // Drops the trees of the headers and footers root() brought in, keeping the text of changed ones.
-    void releaseHeadersAndFooters();
     void removeRestoredFrames();
     // Runs work on part; running out of memory becomes an engine::Error naming file, part and its size.
     template <class Work> auto outOfMemoryAsError(const std::string& part, Work work);

@@ -1,0 +1,157 @@
+// The engine's plain interface: open, inspect, clean and save whole documents.
+#include "engine/Engine.h"
+#include "support/DocxBuilder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+using testsupport::DocxBuilder;
+using testsupport::ReadPackagePart;
+using testsupport::TempDir;
+
+namespace {
+
+const char* const kInserted = R"(<w:ins w:id="1" w:author="A"><w:r><w:t>New</w:t></w:r></w:ins>)";
+const char* const kDeleted = R"(<w:del w:id="2" w:author="A"><w:r><w:delText>Old</w:delText></w:r></w:del>)";
+const char* const kFramed =
+    R"(<w:p><w:pPr><w:framePr w:w="3000" w:wrap="around"/></w:pPr><w:r><w:t>Box</w:t></w:r></w:p>)";
+const char* const kProtectedAndTracked =
+    R"(<w:trackRevisions/><w:documentProtection w:edit="readOnly" w:enforcement="1"/>)";
+
+std::string paragraph(const std::string& inner)
+{
+    return "<w:p><w:r><w:t xml:space=\"preserve\">Keep </w:t></w:r>" + inner + "</w:p>";
+}
+
+// Tracked changes in every kind of story, two comments, a frame, tracking on and read-only protection.
+DocxBuilder fullDocument()
+{
+    return DocxBuilder()
+        .body(paragraph(std::string(kInserted) + kDeleted) + kFramed)
+        .header("header1.xml", paragraph(kInserted))
+        .footer("footer1.xml", paragraph(kDeleted))
+        .footnotes(R"(<w:footnote w:id="1">)" + paragraph(kInserted) + "</w:footnote>")
+        .comments(R"(<w:comment w:id="0" w:author="A">)" + paragraph(kDeleted) +
+                  R"(</w:comment><w:comment w:id="1" w:author="B"><w:p/></w:comment>)")
+        .settings(kProtectedAndTracked);
+}
+
+} // namespace
+
+TEST(EngineDocument, InspectsWhatTheDocumentHolds)
+{
+    TempDir dir;
+    const auto contents = engine::Document::open(fullDocument().write(dir.path(), "in.docx")).inspect();
+    EXPECT_EQ(contents.revisions.main, 2U);
+    EXPECT_EQ(contents.revisions.headersAndFooters, 2U);
+    EXPECT_EQ(contents.revisions.footnotes, 1U);
+    EXPECT_EQ(contents.revisions.endnotes, 0U);
+    EXPECT_EQ(contents.revisions.comments, 1U);
+    EXPECT_EQ(contents.revisions.total(), 6U);
+    EXPECT_EQ(contents.comments, 2U);
+    EXPECT_EQ(contents.frames, 1U);
+    EXPECT_EQ(contents.sections, 1U);
+    EXPECT_TRUE(contents.trackingOn);
+    EXPECT_EQ(contents.protection, engine::Protection::ReadOnly);
+    EXPECT_FALSE(contents.protectionHasPassword);
+}
+
+TEST(EngineDocument, CleansEveryStoryInBothModesAndLeavesTheSourceAlone)
+{
+    struct Case
+    {
+        engine::Mode mode;
+        const char* kept;
+        const char* gone;
+    };
+    for (const Case& mode : {Case{engine::Mode::Accept, "New", "Old"}, Case{engine::Mode::Reject, "Old", "New"}}) {
+        SCOPED_TRACE(mode.kept);
+        TempDir dir;
+        const std::string input = fullDocument().write(dir.path(), "in.docx");
+        const std::string output = dir.file("out.docx");
+        auto document = engine::Document::open(input);
+        const auto result = document.clean({.mode = mode.mode});
+        document.save(output);
+
+        EXPECT_EQ(result.framesRemoved, 0U);
+        EXPECT_FALSE(result.trackingTurnedOff);
+        EXPECT_FALSE(result.protectionRemoved);
+        const auto after = engine::Document::open(output).inspect();
+        EXPECT_EQ(after.revisions.total(), 0U);
+        // Options not asked for leave frames, tracking and protection as they were.
+        EXPECT_EQ(after.frames, 1U);
+        EXPECT_TRUE(after.trackingOn);
+        EXPECT_EQ(after.protection, engine::Protection::ReadOnly);
+        const std::string body = ReadPackagePart(output, "word/document.xml");
+        EXPECT_NE(body.find(mode.kept), std::string::npos);
+        EXPECT_EQ(body.find(mode.gone), std::string::npos);
+        EXPECT_EQ(ReadPackagePart(output, "word/header1.xml").find("New") != std::string::npos,
+                  mode.mode == engine::Mode::Accept);
+        EXPECT_EQ(engine::Document::open(input).inspect().revisions.total(), 6U);
+    }
+}
+
+TEST(EngineDocument, OptionsRemoveFramesTrackingAndProtection)
+{
+    TempDir dir;
+    const std::string output = dir.file("out.docx");
+    auto document = engine::Document::open(fullDocument().write(dir.path(), "in.docx"));
+    const auto result = document.clean(
+        {.mode = engine::Mode::Accept, .turnOffTracking = true, .removeFrames = true, .removeProtection = true});
+    document.save(output);
+
+    EXPECT_EQ(result.framesRemoved, 1U);
+    EXPECT_TRUE(result.trackingTurnedOff);
+    EXPECT_TRUE(result.protectionRemoved);
+    const auto after = engine::Document::open(output).inspect();
+    EXPECT_EQ(after.frames, 0U);
+    EXPECT_FALSE(after.trackingOn);
+    EXPECT_EQ(after.protection, engine::Protection::None);
+    EXPECT_NE(ReadPackagePart(output, "word/document.xml").find("Box"), std::string::npos);
+}
+
+TEST(EngineDocument, RefusesWithTheFileAndTheReason)
+{
+    TempDir dir;
+    const std::string text = dir.file("notes.docx");
+    std::ofstream(text) << "just some words\n";
+    const std::string locked =
+        DocxBuilder()
+            .settings(
+                R"(<w:documentProtection w:edit="forms" w:enforcement="1" w:hashValue="aGFzaA==" w:saltValue="c2FsdA=="/>)")
+            .write(dir.path(), "locked.docx");
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+        std::string expected; // part of the message
+    };
+    const Case cases[] = {
+        {"missing file", [&] { engine::Document::open(dir.file("absent.docx")); }, "absent.docx\" cannot be opened"},
+        {"not a package", [&] { engine::Document::open(text); }, "notes.docx\" holds plain text"},
+        {"password", [&] { engine::Document::open(locked).clean({.removeProtection = true}); }, "with a password"},
+        {"save into a missing folder", [&] { engine::Document::open(locked).save(dir.file("absent/out.docx")); },
+         "absent/out.docx"},
+        {"closed",
+         [&] {
+             auto document = engine::Document::open(locked);
+             document.close();
+             document.clean({});
+         },
+         "was closed"},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        try {
+            testCase.call();
+            ADD_FAILURE() << "no error";
+        } catch (const engine::Error& error) {
+            EXPECT_NE(std::string(error.what()).find(testCase.expected), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("absent")));
+}
