@@ -135,3 +135,18 @@ TEST(TrackRevisions, SwitchingOnPutsTheSettingInItsPlace)
         EXPECT_NE(xml.find(std::string(testCase.expected) + "</w:settings>"), std::string::npos) << xml;
     }
 }
+
+TEST(TrackRevisions, SwitchingOnFindsItsPlaceByNamespaceDeclaredBelowTheRoot)
+{
+    const std::string word = R"("http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
+    TempDir dir;
+    auto opened = enginetest::OpenBuilt(
+        DocxBuilder().settings("").part("word/settings.xml", "<s:settings xmlns:s=" + word +
+                                                                 "><w:zoom xmlns:w=" + word + R"( w:percent="90"/>)" +
+                                                                 R"(<s:defaultTabStop s:val="720"/></s:settings>)"),
+        dir);
+    opened.document.setTrackRevisions(true);
+    opened.document.SaveAs(dir.file("out.docx"));
+    const std::string xml = ReadPackagePart(dir.file("out.docx"), "word/settings.xml");
+    EXPECT_NE(xml.find(R"( w:percent="90"/><s:trackRevisions/><s:defaultTabStop)"), std::string::npos) << xml;
+}
