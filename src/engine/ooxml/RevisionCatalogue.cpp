@@ -188,12 +188,13 @@ void PartNames::findScopedPrefixes(const std::vector<pugi::xml_node>& declaring)
             if (ns == Ns::Other || ns == kScoped || NamespaceOfUri(attribute.value()) == ns)
                 continue;
             m_scopedIndex.emplace(std::string(prefix), m_scopedIndex.size());
-            for (auto& [known, knownNs] : m_prefixes)
-                if (known == prefix)
-                    knownNs = kScoped;
             if (const auto found = m_byPrefix.find(prefix); found != m_byPrefix.end())
                 found->second = kScoped;
         }
+    if (!m_scopedIndex.empty())
+        for (auto& [prefix, ns] : m_prefixes)
+            if (m_scopedIndex.count(prefix) != 0)
+                ns = kScoped;
 }
 
 void PartNames::resolveScoped(pugi::xml_node root)
