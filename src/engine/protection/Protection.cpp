@@ -145,8 +145,8 @@ bool TurnTrackingOn(pugi::xml_node settingsRoot)
         after ? settingsRoot.insert_child_after(element.c_str(), after) : settingsRoot.prepend_child(element.c_str());
     // The part's prefix may be declared only below the root, out of scope here.
     const std::string_view prefix = ooxml::Split(track.name()).prefix;
-    if (ooxml::NamespaceInScope(track, prefix) != ooxml::kWordNamespace &&
-        ooxml::NamespaceInScope(track, prefix) != ooxml::kWordStrictNamespace)
+    if (const auto uri = ooxml::NamespaceInScope(track, prefix);
+        uri != ooxml::kWordNamespace && uri != ooxml::kWordStrictNamespace)
         track.append_attribute(prefix.empty() ? "xmlns" : ("xmlns:" + std::string(prefix)).c_str())
             .set_value(std::string(ooxml::kWordNamespace).c_str());
     return true;
