@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 using testsupport::DocxBuilder;
 using testsupport::ReadPackagePart;
@@ -38,6 +39,37 @@ DocxBuilder fullDocument()
         .comments(R"(<w:comment w:id="0" w:author="A">)" + paragraph(kDeleted) +
                   R"(</w:comment><w:comment w:id="1" w:author="B"><w:p/></w:comment>)")
         .settings(kProtectedAndTracked);
+}
+
+// Cleans input into output; what the run did, and what the output holds.
+std::pair<engine::CleanResult, engine::Contents> Clean(const std::string& input, const std::string& output,
+                                                       const engine::CleanOptions& options)
+{
+    auto document = engine::Document::open(input);
+    const auto result = document.clean(options);
+    document.save(output);
+    return {result, engine::Document::open(output).inspect()};
+}
+
+// The one frame, tracking and read-only protection are gone when the options ask for it, kept otherwise.
+void ExpectOptionsApplied(const engine::CleanResult& result, const engine::Contents& after, bool asked)
+{
+    EXPECT_EQ(result.framesRemoved, asked ? 1U : 0U);
+    EXPECT_EQ(result.trackingTurnedOff, asked);
+    EXPECT_EQ(result.protectionRemoved, asked);
+    EXPECT_EQ(after.revisions.total(), 0U);
+    EXPECT_EQ(after.frames, asked ? 0U : 1U);
+    EXPECT_EQ(after.trackingOn, !asked);
+    EXPECT_EQ(after.protection, asked ? engine::Protection::None : engine::Protection::ReadOnly);
+}
+
+// Cleans input into output with every option; the frame's text stays.
+void CleanWithEveryOption(const std::string& input, const std::string& output, engine::Mode mode)
+{
+    const auto [result, after] =
+        Clean(input, output, {.mode = mode, .turnOffTracking = true, .removeFrames = true, .removeProtection = true});
+    ExpectOptionsApplied(result, after, true);
+    EXPECT_NE(ReadPackagePart(output, "word/document.xml").find("Box"), std::string::npos);
 }
 
 } // namespace
@@ -73,19 +105,10 @@ TEST(EngineDocument, CleansEveryStoryInBothModesAndLeavesTheSourceAlone)
         TempDir dir;
         const std::string input = fullDocument().write(dir.path(), "in.docx");
         const std::string output = dir.file("out.docx");
-        auto document = engine::Document::open(input);
-        const auto result = document.clean({.mode = mode.mode});
-        document.save(output);
+        const auto [result, after] = Clean(input, output, {.mode = mode.mode});
 
-        EXPECT_EQ(result.framesRemoved, 0U);
-        EXPECT_FALSE(result.trackingTurnedOff);
-        EXPECT_FALSE(result.protectionRemoved);
-        const auto after = engine::Document::open(output).inspect();
-        EXPECT_EQ(after.revisions.total(), 0U);
         // Options not asked for leave frames, tracking and protection as they were.
-        EXPECT_EQ(after.frames, 1U);
-        EXPECT_TRUE(after.trackingOn);
-        EXPECT_EQ(after.protection, engine::Protection::ReadOnly);
+        ExpectOptionsApplied(result, after, false);
         const std::string body = ReadPackagePart(output, "word/document.xml");
         EXPECT_NE(body.find(mode.kept), std::string::npos);
         EXPECT_EQ(body.find(mode.gone), std::string::npos);
@@ -98,20 +121,56 @@ TEST(EngineDocument, CleansEveryStoryInBothModesAndLeavesTheSourceAlone)
 TEST(EngineDocument, OptionsRemoveFramesTrackingAndProtection)
 {
     TempDir dir;
-    const std::string output = dir.file("out.docx");
-    auto document = engine::Document::open(fullDocument().write(dir.path(), "in.docx"));
-    const auto result = document.clean(
-        {.mode = engine::Mode::Accept, .turnOffTracking = true, .removeFrames = true, .removeProtection = true});
-    document.save(output);
+    CleanWithEveryOption(fullDocument().write(dir.path(), "in.docx"), dir.file("out.docx"), engine::Mode::Accept);
+}
 
-    EXPECT_EQ(result.framesRemoved, 1U);
-    EXPECT_TRUE(result.trackingTurnedOff);
-    EXPECT_TRUE(result.protectionRemoved);
-    const auto after = engine::Document::open(output).inspect();
-    EXPECT_EQ(after.frames, 0U);
-    EXPECT_FALSE(after.trackingOn);
-    EXPECT_EQ(after.protection, engine::Protection::None);
-    EXPECT_NE(ReadPackagePart(output, "word/document.xml").find("Box"), std::string::npos);
+TEST(EngineDocument, OptionsFollowTheNamespacesInScopeOnInnerElements)
+{
+    // WordprocessingML is declared below the roots, under prefixes the roots do not use, and "w" is bound to
+    // another namespace in one subtree, so no declaration can move to the root.
+    const std::string word = R"("http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
+    const std::string document =
+        "<v:document xmlns:v=" + word + "><v:body><w:p xmlns:w=" + word + ">" +
+        R"(<w:r><w:t xml:space="preserve">Keep </w:t></w:r>)" + kInserted + kDeleted + "</w:p><w:p xmlns:w=" + word +
+        R"(><w:pPr><w:framePr w:w="3000" w:wrap="around"/></w:pPr><w:r><w:t>Box</w:t></w:r></w:p>)"
+        // A framed paragraph by its prefix only.
+        R"(<w:p xmlns:w="urn:example:not-word"><w:pPr><w:framePr w:w="10"/></w:pPr><w:r><w:t>Foreign</w:t></w:r></w:p>)"
+        "<v:p><v:pPr><x:sectPr xmlns:x=" +
+        word + "/></v:pPr></v:p><x:sectPr xmlns:x=" + word +
+        R"( xmlns:rel="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<x:headerReference x:type="default" rel:id="header1"/></x:sectPr></v:body></v:document>)";
+    const std::string settings =
+        "<s:settings xmlns:s=" + word + R"(><s:zoom s:percent="100"/><w:trackRevisions xmlns:w=)" + word +
+        "/><w:documentProtection xmlns:w=" + word + R"( w:edit="readOnly" w:enforcement="1"/></s:settings>)";
+    for (const engine::Mode mode : {engine::Mode::Accept, engine::Mode::Reject}) {
+        const bool accept = mode == engine::Mode::Accept;
+        SCOPED_TRACE(accept ? "accept" : "reject");
+        TempDir dir;
+        const std::string input = DocxBuilder()
+                                      .header("header1.xml", paragraph(kInserted))
+                                      .settings("")
+                                      .part("word/document.xml", document)
+                                      .part("word/settings.xml", settings)
+                                      .write(dir.path(), "in.docx");
+        const auto before = engine::Document::open(input).inspect();
+        EXPECT_EQ(before.revisions.main, 2U);
+        EXPECT_EQ(before.frames, 1U);
+        EXPECT_EQ(before.sections, 2U);
+        EXPECT_TRUE(before.trackingOn);
+        EXPECT_EQ(before.protection, engine::Protection::ReadOnly);
+
+        const std::string output = dir.file("out.docx");
+        CleanWithEveryOption(input, output, mode);
+        EXPECT_EQ(engine::Document::open(output).inspect().sections, 2U);
+        const std::string body = ReadPackagePart(output, "word/document.xml");
+        EXPECT_NE(body.find(accept ? "New" : "Old"), std::string::npos);
+        EXPECT_EQ(body.find(accept ? "Old" : "New"), std::string::npos);
+        EXPECT_NE(body.find(R"(<w:framePr w:w="10"/>)"), std::string::npos);
+        EXPECT_EQ(ReadPackagePart(output, "word/header1.xml").find("New") != std::string::npos, accept);
+        const std::string savedSettings = ReadPackagePart(output, "word/settings.xml");
+        EXPECT_EQ(savedSettings.find("trackRevisions"), std::string::npos);
+        EXPECT_NE(savedSettings.find(R"(w:enforcement="0")"), std::string::npos);
+    }
 }
 
 TEST(EngineDocument, RefusesWithTheFileAndTheReason)

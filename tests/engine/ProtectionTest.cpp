@@ -135,3 +135,31 @@ TEST(TrackRevisions, SwitchingOnPutsTheSettingInItsPlace)
         EXPECT_NE(xml.find(std::string(testCase.expected) + "</w:settings>"), std::string::npos) << xml;
     }
 }
+
+TEST(TrackRevisions, SwitchingOnFindsItsPlaceByNamespaceDeclaredBelowTheRoot)
+{
+    const std::string word = R"("http://schemas.openxmlformats.org/wordprocessingml/2006/main")";
+    const std::string zoom = "<w:zoom xmlns:w=" + word + R"( w:percent="90"/>)";
+    struct Case
+    {
+        std::string settings;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"<s:settings xmlns:s=" + word + ">" + zoom + R"(<s:defaultTabStop s:val="720"/></s:settings>)",
+         R"( w:percent="90"/><s:trackRevisions/><s:defaultTabStop)"},
+        // The only prefix for the namespace is out of scope at the root: the switch declares it.
+        {R"(<settings xmlns="urn:example:other">)" + zoom + "</settings>",
+         R"( w:percent="90"/><w:trackRevisions xmlns:w=)" + word + "/>"},
+    };
+    TempDir dir;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.settings);
+        auto opened =
+            enginetest::OpenBuilt(DocxBuilder().settings("").part("word/settings.xml", testCase.settings), dir);
+        opened.document.setTrackRevisions(true);
+        opened.document.SaveAs(dir.file("out.docx"));
+        const std::string xml = ReadPackagePart(dir.file("out.docx"), "word/settings.xml");
+        EXPECT_NE(xml.find(testCase.expected), std::string::npos) << xml;
+    }
+}

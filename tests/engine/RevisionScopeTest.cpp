@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using testsupport::DocxBuilder;
 using testsupport::ReadPackagePart;
 using testsupport::TempDir;
@@ -116,55 +119,104 @@ TEST(RevisionScope, DocumentWithoutRevisionsIsSavedUnchanged)
             << entry;
 }
 
+namespace {
+
+// A comment extension part: root holding one entry per attribute list, its names in namespace uri under
+// prefix. Declared on the entries, the root uses another prefix for the same namespace.
+std::string extensionPart(const std::string& prefix, const std::string& uri, const std::string& root,
+                          const std::string& entry, const std::vector<std::string>& attributes, bool onEntries)
+{
+    const std::string declaration = " xmlns:" + prefix + "=\"" + uri + "\"";
+    const std::string rootName = (onEntries ? "x:" : prefix + ":") + root;
+    std::string xml = "<" + rootName + (onEntries ? " xmlns:x=\"" + uri + "\"" : declaration) + ">";
+    for (const auto& values : attributes)
+        xml += "<" + prefix + ":" + entry + (onEntries ? declaration : "") + " " + values + "/>";
+    return xml + "</" + rootName + ">";
+}
+
+} // namespace
+
 // Comment 3 is referred to by nothing: the run did not remove its anchor, so it stays with its entries.
 TEST(RevisionScope, CommentsGoneWithRejectedTextLeaveNoThreadEntries)
 {
-    const std::string w15 = R"( xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml")";
-    const std::string cid = R"( xmlns:w16cid="http://schemas.microsoft.com/office/word/2016/wordml/cid")";
-    const std::string cex = R"( xmlns:w16cex="http://schemas.microsoft.com/office/word/2018/wordml/cex")";
-    TempDir dir;
-    auto opened = enginetest::OpenBuilt(
-        DocxBuilder()
+    struct Extension
+    {
+        const char* part;
+        const char* contentType;
+        const char* relationshipType;
+        const char* prefix;
+        const char* uri;
+        const char* root;
+        const char* entry;
+        std::vector<std::string> attributes;
+    };
+    const std::string types = "application/vnd.openxmlformats-officedocument.wordprocessingml.";
+    const std::string relationships = "http://schemas.microsoft.com/office/";
+    const Extension extensions[] = {
+        {"commentsExtended",
+         "commentsExtended+xml",
+         "2011/relationships/commentsExtended",
+         "w15",
+         "http://schemas.microsoft.com/office/word/2012/wordml",
+         "commentsEx",
+         "commentEx",
+         {R"(w15:paraId="0000000A" w15:done="0")", R"(w15:paraId="0000000B" w15:done="0")",
+          R"(w15:paraId="0000000C" w15:done="0")"}},
+        {"commentsIds",
+         "commentsIds+xml",
+         "2016/09/relationships/commentsIds",
+         "w16cid",
+         "http://schemas.microsoft.com/office/word/2016/wordml/cid",
+         "commentsIds",
+         "commentId",
+         {R"(w16cid:paraId="0000000A" w16cid:durableId="11111111")",
+          R"(w16cid:paraId="0000000B" w16cid:durableId="22222222")",
+          R"(w16cid:paraId="0000000C" w16cid:durableId="33333333")"}},
+        {"commentsExtensible",
+         "commentsExtensible+xml",
+         "2018/08/relationships/commentsExtensible",
+         "w16cex",
+         "http://schemas.microsoft.com/office/word/2018/wordml/cex",
+         "commentsExtensible",
+         "commentExtensible",
+         {R"(w16cex:durableId="11111111")", R"(w16cex:durableId="22222222")", R"(w16cex:durableId="33333333")"}},
+    };
+    // Namespaces declared on the roots, or only on the elements that use them.
+    for (const bool onEntries : {false, true}) {
+        SCOPED_TRACE(onEntries ? "declared on the entries" : "declared on the roots");
+        const std::string paragraph =
+            onEntries ? R"(<w:p xmlns:p14="http://schemas.microsoft.com/office/word/2010/wordml" p14:paraId=)"
+                      : "<w:p w14:paraId=";
+        DocxBuilder builder;
+        builder
             .body(R"(<w:p><w:r><w:t>kept</w:t></w:r><w:r><w:commentReference w:id="1"/></w:r>)"
                   R"(<w:ins w:id="5" w:author="a"><w:r><w:commentReference w:id="2"/></w:r></w:ins></w:p>)")
-            .comments(
-                R"(<w:comment w:id="1" w:author="a"><w:p w14:paraId="0000000A"><w:r><w:t>stays</w:t></w:r></w:p></w:comment>)"
-                R"(<w:comment w:id="2" w:author="a"><w:p w14:paraId="0000000B"><w:r><w:t>goes</w:t></w:r></w:p></w:comment>)"
-                R"(<w:comment w:id="3" w:author="a"><w:p w14:paraId="0000000C"><w:r><w:t>unanchored</w:t></w:r></w:p></w:comment>)")
-            .related(
-                "commentsExtended.xml",
-                "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml",
-                "http://schemas.microsoft.com/office/2011/relationships/commentsExtended",
-                "<w15:commentsEx" + w15 + R"(><w15:commentEx w15:paraId="0000000A" w15:done="0"/>)" +
-                    R"(<w15:commentEx w15:paraId="0000000B" w15:done="0"/><w15:commentEx w15:paraId="0000000C" w15:done="0"/>)" +
-                    R"(</w15:commentsEx>)")
-            .related(
-                "commentsIds.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsIds+xml",
-                "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds",
-                "<w16cid:commentsIds" + cid +
-                    R"(><w16cid:commentId w16cid:paraId="0000000A" w16cid:durableId="11111111"/>)" +
-                    R"(<w16cid:commentId w16cid:paraId="0000000B" w16cid:durableId="22222222"/>)" +
-                    R"(<w16cid:commentId w16cid:paraId="0000000C" w16cid:durableId="33333333"/></w16cid:commentsIds>)")
-            .related("commentsExtensible.xml",
-                     "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtensible+xml",
-                     "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible",
-                     "<w16cex:commentsExtensible" + cex +
-                         R"(><w16cex:commentExtensible w16cex:durableId="11111111"/>)" +
-                         R"(<w16cex:commentExtensible w16cex:durableId="22222222"/>)" +
-                         R"(<w16cex:commentExtensible w16cex:durableId="33333333"/></w16cex:commentsExtensible>)"),
-        dir);
-    opened.document.Revisions().RejectAll();
-    const std::string out = dir.file("out.docx");
-    opened.document.SaveAs(out);
-    const std::string comments = ReadPackagePart(out, "word/comments.xml");
-    ASSERT_EQ(comments.find("goes"), std::string::npos);
-    EXPECT_NE(comments.find("unanchored"), std::string::npos) << comments;
-    for (const char* part : {"word/commentsExtended.xml", "word/commentsIds.xml", "word/commentsExtensible.xml"}) {
-        SCOPED_TRACE(part);
-        const std::string xml = ReadPackagePart(out, part);
-        EXPECT_EQ(xml.find("0000000B"), std::string::npos) << xml;
-        EXPECT_EQ(xml.find("22222222"), std::string::npos) << xml;
-        EXPECT_TRUE(xml.find("0000000A") != std::string::npos || xml.find("11111111") != std::string::npos) << xml;
-        EXPECT_TRUE(xml.find("0000000C") != std::string::npos || xml.find("33333333") != std::string::npos) << xml;
+            .comments(R"(<w:comment w:id="1" w:author="a">)" + paragraph +
+                      R"("0000000A"><w:r><w:t>stays</w:t></w:r></w:p></w:comment>)"
+                      R"(<w:comment w:id="2" w:author="a">)" +
+                      paragraph + R"("0000000B"><w:r><w:t>goes</w:t></w:r></w:p></w:comment>)" +
+                      R"(<w:comment w:id="3" w:author="a">)" + paragraph +
+                      R"("0000000C"><w:r><w:t>unanchored</w:t></w:r></w:p></w:comment>)");
+        for (const auto& extension : extensions)
+            builder.related(std::string(extension.part) + ".xml", types + extension.contentType,
+                            relationships + extension.relationshipType,
+                            extensionPart(extension.prefix, extension.uri, extension.root, extension.entry,
+                                          extension.attributes, onEntries));
+        TempDir dir;
+        auto opened = enginetest::OpenBuilt(builder, dir);
+        opened.document.Revisions().RejectAll();
+        const std::string out = dir.file("out.docx");
+        opened.document.SaveAs(out);
+        const std::string comments = ReadPackagePart(out, "word/comments.xml");
+        ASSERT_EQ(comments.find("goes"), std::string::npos);
+        EXPECT_NE(comments.find("unanchored"), std::string::npos) << comments;
+        for (const char* part : {"word/commentsExtended.xml", "word/commentsIds.xml", "word/commentsExtensible.xml"}) {
+            SCOPED_TRACE(part);
+            const std::string xml = ReadPackagePart(out, part);
+            EXPECT_EQ(xml.find("0000000B"), std::string::npos) << xml;
+            EXPECT_EQ(xml.find("22222222"), std::string::npos) << xml;
+            EXPECT_TRUE(xml.find("0000000A") != std::string::npos || xml.find("11111111") != std::string::npos) << xml;
+            EXPECT_TRUE(xml.find("0000000C") != std::string::npos || xml.find("33333333") != std::string::npos) << xml;
+        }
     }
 }

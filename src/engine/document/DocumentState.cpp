@@ -115,10 +115,10 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
     }
 
     const pugi::xml_node document = root(mainPart);
-    m_names = ooxml::Prefixes(document);
-    if (!document.child(m_names.w("body").c_str()))
+    m_names = ooxml::PartNames(document);
+    if (!m_names.child(document, ooxml::Ns::W, "body"))
         throw Error(file + " is damaged: its main part /" + mainPart + " has no document body.");
-    for (const auto& id : ooxml::AllReferenceIds(sections(), m_names)) {
+    for (const auto& id : ooxml::AllReferenceIds(sections(), names())) {
         const ooxml::Relationship* target = mainRelationship(id);
         if (target == nullptr || target->external ||
             !(ooxml::IsType(*target, ooxml::kHeader) || ooxml::IsType(*target, ooxml::kFooter)))
@@ -220,12 +220,24 @@ void DocumentState::markChanged(const std::string& part)
     m_withoutRevisions.erase(part);
 }
 
+const ooxml::PartNames& DocumentState::names()
+{
+    require();
+    // Revisions keep every binding, but reshape the tree the answers for scoped prefixes belong to.
+    if (m_namesGeneration != m_generation) {
+        if (m_names.scoped())
+            m_names = ooxml::PartNames(root(m_stories.main));
+        m_namesGeneration = m_generation;
+    }
+    return m_names;
+}
+
 const std::vector<pugi::xml_node>& DocumentState::sections()
 {
     require();
     if (m_sectionsGeneration != m_generation) {
-        m_sections = ooxml::SectionProperties(root(m_stories.main), m_names);
-        m_headerFooterIds = ooxml::InheritedReferenceIds(m_sections, m_names);
+        m_sections = ooxml::SectionProperties(root(m_stories.main), names());
+        m_headerFooterIds = ooxml::InheritedReferenceIds(m_sections, names());
         m_sectionsGeneration = m_generation;
     }
     return m_sections;
@@ -235,7 +247,7 @@ const std::vector<pugi::xml_node>& DocumentState::frames()
 {
     require();
     if (m_framesGeneration != m_generation) {
-        m_frames = frames::FindFrames(root(m_stories.main), m_names);
+        m_frames = frames::FindFrames(root(m_stories.main), names());
         m_framesGeneration = m_generation;
     }
     if (m_frames.empty())
@@ -247,11 +259,11 @@ void DocumentState::removeRestoredFrames()
 {
     // A rejected property change may bring back a frame its old properties held; once the main text was
     // seen without frames, it stays without them, as the frame removal loop would leave it.
-    for (const pugi::xml_node paragraph : frames::FindFrames(root(m_stories.main), m_names)) {
-        if (const pugi::xml_node table = frames::EnclosingTable(paragraph, m_names))
-            frames::UnwrapTable(table, m_names);
+    for (const pugi::xml_node paragraph : frames::FindFrames(root(m_stories.main), names())) {
+        if (const pugi::xml_node table = frames::EnclosingTable(paragraph, names()))
+            frames::UnwrapTable(table, names());
         else
-            frames::RemoveFrame(paragraph, m_names);
+            frames::RemoveFrame(paragraph, names());
     }
 }
 
@@ -284,7 +296,7 @@ std::vector<std::string> DocumentState::documentRevisionParts()
         if (!part.empty())
             parts.push_back(part);
     // Header and footer parts no section refers to are cleaned here, so no tracked change survives anywhere.
-    const auto ids = ooxml::AllReferenceIds(sections(), m_names);
+    const auto ids = ooxml::AllReferenceIds(sections(), names());
     const std::unordered_set<std::string> referenced(ids.begin(), ids.end());
     std::unordered_set<std::string> listed(parts.begin(), parts.end());
     for (const auto& relationship : m_mainRelationships) {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "engine/Basics.h"
-#include "engine/ooxml/Namespaces.h"
 #include "engine/ooxml/Relationships.h"
+#include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/ooxml/Sections.h"
 #include "engine/ooxml/StoryList.h"
 #include "engine/package/AtomicFile.h"
@@ -38,8 +38,8 @@ public:
     const std::string& path() const { return m_path; }
     // The root element of a loaded part.
     pugi::xml_node root(const std::string& part);
-    // Prefixes of the main part.
-    const ooxml::Prefixes& names() const { return m_names; }
+    // The namespaces of the main part's names.
+    const ooxml::PartNames& names();
     const ooxml::StoryList& stories();
     void markChanged(const std::string& part);
 
@@ -92,7 +92,8 @@ private:
     std::vector<std::string> m_held;
     std::vector<ooxml::Relationship> m_mainRelationships;
     std::unordered_map<std::string, const ooxml::Relationship*> m_relationshipsById;
-    ooxml::Prefixes m_names{pugi::xml_node()};
+    ooxml::PartNames m_names{pugi::xml_node()};
+    std::size_t m_namesGeneration = 0;
     std::vector<std::pair<pugi::xml_node, std::size_t>> m_handles;
     std::size_t m_generation = 0;
     // Sections and frames are looked up again and again by index; they are found once per generation.

@@ -12,12 +12,13 @@ namespace engine::frames {
 
 namespace {
 
-using ooxml::Prefixes;
+using ooxml::Ns;
+using ooxml::PartNames;
 using ooxml::Walk;
 
-pugi::xml_node frameProperties(pugi::xml_node paragraph, const Prefixes& names)
+pugi::xml_node frameProperties(pugi::xml_node paragraph, const PartNames& names)
 {
-    return paragraph.child(names.w("pPr").c_str()).child(names.w("framePr").c_str());
+    return names.child(names.child(paragraph, Ns::W, "pPr"), Ns::W, "framePr");
 }
 
 std::vector<std::pair<std::string, std::string>> attributeSet(pugi::xml_node element)
@@ -29,9 +30,9 @@ std::vector<std::pair<std::string, std::string>> attributeSet(pugi::xml_node ele
     return set;
 }
 
-bool isDropCap(pugi::xml_node framePr, const Prefixes& names)
+bool isDropCap(pugi::xml_node framePr, const PartNames& names)
 {
-    const std::string_view dropCap = framePr.attribute(names.w("dropCap").c_str()).value();
+    const std::string_view dropCap = names.attrW(framePr, "dropCap").value();
     return !dropCap.empty() && dropCap != "none";
 }
 
@@ -50,10 +51,10 @@ pugi::xml_node nextElement(pugi::xml_node node)
 }
 
 // The paragraph continues the frame of the paragraph before it.
-bool continuesFrame(pugi::xml_node paragraph, pugi::xml_node framePr, const Prefixes& names)
+bool continuesFrame(pugi::xml_node paragraph, pugi::xml_node framePr, const PartNames& names)
 {
     const pugi::xml_node previous = previousElement(paragraph);
-    if (!previous || previous.name() != names.w("p"))
+    if (!names.isW(previous, "p"))
         return false;
     const pugi::xml_node previousFrame = frameProperties(previous, names);
     return previousFrame && attributeSet(previousFrame) == attributeSet(framePr);
@@ -61,15 +62,14 @@ bool continuesFrame(pugi::xml_node paragraph, pugi::xml_node framePr, const Pref
 
 } // namespace
 
-std::vector<pugi::xml_node> FindFrames(pugi::xml_node documentRoot, const Prefixes& names)
+std::vector<pugi::xml_node> FindFrames(pugi::xml_node documentRoot, const PartNames& names)
 {
     std::vector<pugi::xml_node> frames;
-    const std::string paragraph = names.w("p");
-    const std::string textBox = names.w("txbxContent");
-    ooxml::ForEachElement(documentRoot.child(names.w("body").c_str()), [&](pugi::xml_node element) {
-        if (element.name() == textBox)
+    ooxml::ForEachElement(names.child(documentRoot, Ns::W, "body"), [&](pugi::xml_node element) {
+        const ooxml::ElementName name = names.element(element);
+        if (name.isW("txbxContent"))
             return Walk::Skip;
-        if (element.name() != paragraph)
+        if (!name.isW("p"))
             return Walk::Enter;
         const pugi::xml_node framePr = frameProperties(element, names);
         if (framePr && !isDropCap(framePr, names) && !continuesFrame(element, framePr, names))
@@ -80,14 +80,14 @@ std::vector<pugi::xml_node> FindFrames(pugi::xml_node documentRoot, const Prefix
     return frames;
 }
 
-void RemoveFrame(pugi::xml_node paragraph, const Prefixes& names)
+void RemoveFrame(pugi::xml_node paragraph, const PartNames& names)
 {
     const pugi::xml_node first = frameProperties(paragraph, names);
     if (!first)
         return;
     const auto frame = attributeSet(first);
     std::vector<pugi::xml_node> members{paragraph};
-    for (pugi::xml_node next = nextElement(paragraph); next && next.name() == names.w("p"); next = nextElement(next)) {
+    for (pugi::xml_node next = nextElement(paragraph); names.isW(next, "p"); next = nextElement(next)) {
         const pugi::xml_node framePr = frameProperties(next, names);
         if (!framePr || attributeSet(framePr) != frame)
             break;
@@ -97,28 +97,26 @@ void RemoveFrame(pugi::xml_node paragraph, const Prefixes& names)
         passes::RemoveTree(frameProperties(member, names));
 }
 
-pugi::xml_node EnclosingTable(pugi::xml_node node, const Prefixes& names)
+pugi::xml_node EnclosingTable(pugi::xml_node node, const PartNames& names)
 {
-    const std::string table = names.w("tbl");
-    const std::string textBox = names.w("txbxContent");
     for (pugi::xml_node ancestor = node.parent(); ancestor; ancestor = ancestor.parent()) {
-        if (ancestor.name() == table)
+        const ooxml::ElementName name = names.element(ancestor);
+        if (name.isW("tbl"))
             return ancestor;
-        if (ancestor.name() == textBox)
+        if (name.isW("txbxContent"))
             break;
     }
     return {};
 }
 
-std::vector<pugi::xml_node> UnwrapTable(pugi::xml_node table, const Prefixes& names)
+std::vector<pugi::xml_node> UnwrapTable(pugi::xml_node table, const PartNames& names)
 {
-    pugi::xml_node properties = table.child(names.w("tblPr").c_str());
-    passes::RemoveTree(properties.child(names.w("tblpPr").c_str()));
-    passes::RemoveTree(properties.child(names.w("tblOverlap").c_str()));
-    const std::string paragraph = names.w("p");
+    pugi::xml_node properties = names.child(table, Ns::W, "tblPr");
+    passes::RemoveTree(names.child(properties, Ns::W, "tblpPr"));
+    passes::RemoveTree(names.child(properties, Ns::W, "tblOverlap"));
     std::vector<pugi::xml_node> framed;
     ooxml::ForEachElement(table, [&](pugi::xml_node element) {
-        if (element.name() != paragraph)
+        if (!names.isW(element, "p"))
             return Walk::Enter;
         if (frameProperties(element, names) && EnclosingTable(element, names) == table)
             framed.push_back(element);

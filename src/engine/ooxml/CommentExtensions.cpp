@@ -2,6 +2,7 @@
 #include "engine/ooxml/CommentExtensions.h"
 
 #include "engine/ooxml/Namespaces.h"
+#include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/ooxml/TreeWalk.h"
 #include "engine/ooxml/XmlWalk.h"
 
@@ -12,7 +13,6 @@ namespace engine::ooxml {
 
 namespace {
 
-constexpr std::string_view kWord2010 = "http://schemas.microsoft.com/office/word/2010/wordml";
 constexpr std::string_view kWord2012 = "http://schemas.microsoft.com/office/word/2012/wordml";
 constexpr std::string_view kCommentIds = "http://schemas.microsoft.com/office/word/2016/wordml/cid";
 constexpr std::string_view kCommentExtensible = "http://schemas.microsoft.com/office/word/2018/wordml/cex";
@@ -23,18 +23,13 @@ bool dropChildren(pugi::xml_node root, std::string_view uri, std::string_view lo
                   const std::set<std::string>& values, std::set<std::string>* removedLinks = nullptr,
                   std::string_view linkLocal = {})
 {
-    const auto prefix = PrefixOf(root, uri);
-    if (!root || !prefix)
-        return false;
-    const std::string attribute = *prefix + std::string(local);
-    const std::string link = *prefix + std::string(linkLocal);
     std::vector<pugi::xml_node> doomed;
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && values.count(child.attribute(attribute.c_str()).value()) != 0)
+        if (const pugi::xml_attribute key = AttributeIn(child, uri, local); key && values.count(key.value()) != 0)
             doomed.push_back(child);
     for (const auto& child : doomed) {
         if (removedLinks != nullptr)
-            removedLinks->insert(child.attribute(link.c_str()).value());
+            removedLinks->insert(AttributeIn(child, uri, linkLocal).value());
         passes::RemoveTree(child);
     }
     return !doomed.empty();
@@ -45,12 +40,11 @@ bool dropChildren(pugi::xml_node root, std::string_view uri, std::string_view lo
 std::set<std::string> CommentParagraphIds(pugi::xml_node commentsRoot)
 {
     std::set<std::string> ids;
-    const auto prefix = PrefixOf(commentsRoot, kWord2010);
-    if (!commentsRoot || !prefix)
+    if (!commentsRoot)
         return ids;
-    const std::string attribute = *prefix + "paraId";
+    const PartNames names(commentsRoot);
     ForEachElement(commentsRoot, [&](pugi::xml_node element) {
-        if (const pugi::xml_attribute id = element.attribute(attribute.c_str()))
+        if (const pugi::xml_attribute id = names.attr(element, Ns::W14, "paraId"))
             ids.insert(id.value());
         return Walk::Enter;
     });

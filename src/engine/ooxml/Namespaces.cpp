@@ -25,39 +25,6 @@ bool EqualNoCase(std::string_view a, std::string_view b)
            });
 }
 
-std::optional<std::string> PrefixOf(pugi::xml_node root, std::string_view uri)
-{
-    for (pugi::xml_attribute attribute = root.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        const std::string_view name = attribute.name();
-        if (attribute.value() != uri)
-            continue;
-        if (name == "xmlns")
-            return std::string();
-        if (name.starts_with("xmlns:"))
-            return std::string(name.substr(6)) + ":";
-    }
-    return std::nullopt;
-}
-
-Prefixes::Prefixes(pugi::xml_node root)
-{
-    for (pugi::xml_attribute attribute = root.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        const std::string_view name = attribute.name();
-        const std::string_view value = attribute.value();
-        std::string prefix;
-        if (name == "xmlns")
-            prefix = "";
-        else if (name.starts_with("xmlns:"))
-            prefix = std::string(name.substr(6)) + ":";
-        else
-            continue;
-        if (value == kWordNamespace || value == kWordStrictNamespace)
-            m_w = prefix;
-        else if (value == kRelationshipsNamespace || value == kRelationshipsStrictNamespace)
-            m_r = prefix;
-    }
-}
-
 namespace {
 
 constexpr std::string_view kXmlUri = "http://www.w3.org/XML/1998/namespace";
@@ -77,6 +44,37 @@ bool IsDeclaration(std::string_view attributeName)
 }
 
 } // namespace
+
+std::optional<std::string_view> NamespaceInScope(pugi::xml_node element, std::string_view prefix)
+{
+    if (prefix == "xml")
+        return kXmlUri;
+    for (; element; element = element.parent())
+        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+            const std::string_view name = attribute.name();
+            if (prefix.empty() ? name != "xmlns" : DeclaredPrefix(name) != prefix)
+                continue;
+            // xmlns="" takes the default namespace away.
+            const std::string_view uri = attribute.value();
+            return uri.empty() ? std::nullopt : std::optional(uri);
+        }
+    return std::nullopt;
+}
+
+pugi::xml_attribute AttributeIn(pugi::xml_node element, std::string_view uri, std::string_view local)
+{
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        const std::string_view name = attribute.name();
+        const auto colon = name.find(':');
+        // An attribute without a prefix is in no namespace.
+        if (colon == std::string_view::npos || name.substr(colon + 1) != local || IsDeclaration(name))
+            continue;
+        if (NamespaceInScope(element, name.substr(0, colon)) == uri)
+            return attribute;
+    }
+    return {};
+}
 
 void DeclareOnRoot(pugi::xml_node root)
 {

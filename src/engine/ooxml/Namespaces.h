@@ -16,8 +16,12 @@ inline constexpr std::string_view kRelationshipsNamespace =
 inline constexpr std::string_view kRelationshipsStrictNamespace =
     "http://purl.oclc.org/ooxml/officeDocument/relationships";
 
-// The prefix ("w14:", or "" for the default namespace) bound to uri on root; nothing when undeclared.
-std::optional<std::string> PrefixOf(pugi::xml_node root, std::string_view uri);
+// The namespace bound to prefix ("" for the default namespace) in scope at element, by the declarations on
+// it and its ancestors; nothing when unbound. Climbs the tree: for lookups that are few or near the root.
+std::optional<std::string_view> NamespaceInScope(pugi::xml_node element, std::string_view prefix);
+
+// The attribute local in namespace uri of element, whatever prefix binds it there; a null attribute if none.
+pugi::xml_attribute AttributeIn(pugi::xml_node element, std::string_view uri, std::string_view local);
 
 // The local part of a qualified name: "w:p" -> "p".
 std::string_view LocalName(std::string_view qualifiedName);
@@ -39,20 +43,5 @@ void CarryDeclarations(pugi::xml_node node, pugi::xml_node upTo);
 // name whose prefix is bound in scope, no two attributes of an element with the same name or namespace and
 // local name, the prefixes xml and xmlns used as reserved. Otherwise what is wrong. Linear in the tree's size.
 std::string NamespaceFault(pugi::xml_node root);
-
-// The qualified names of one part: prefixes as declared on its root element.
-class Prefixes
-{
-public:
-    explicit Prefixes(pugi::xml_node root);
-    // "w:" + local, with the prefix the part uses for WordprocessingML.
-    std::string w(std::string_view local) const { return m_w + std::string(local); }
-    // "r:" + local for the relationships namespace.
-    std::string r(std::string_view local) const { return m_r + std::string(local); }
-
-private:
-    std::string m_w = "w:";
-    std::string m_r = "r:";
-};
 
 } // namespace engine::ooxml

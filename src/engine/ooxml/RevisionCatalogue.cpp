@@ -1,6 +1,7 @@
 // The names of the elements that record tracked changes, and per-part namespace lookup.
 #include "engine/ooxml/RevisionCatalogue.h"
 
+#include "engine/ooxml/Namespaces.h"
 #include "engine/ooxml/TreeWalk.h"
 
 #include <algorithm>
@@ -64,6 +65,8 @@ constexpr std::array kNamespaces{
     KnownNamespace{"http://purl.oclc.org/ooxml/officeDocument/math", Ns::M},
     KnownNamespace{"http://schemas.microsoft.com/office/word/2010/wordml", Ns::W14},
     KnownNamespace{"http://schemas.openxmlformats.org/markup-compatibility/2006", Ns::Mc},
+    KnownNamespace{"http://schemas.openxmlformats.org/officeDocument/2006/relationships", Ns::R},
+    KnownNamespace{"http://purl.oclc.org/ooxml/officeDocument/relationships", Ns::R},
 };
 
 Ns NamespaceOfUri(std::string_view uri)
@@ -126,6 +129,7 @@ PartNames::PartNames(pugi::xml_node root)
     // Only prefixes of the namespaces told apart are kept: every other one answers Other anyway, and a
     // part may declare hundreds of thousands of them.
     std::unordered_set<std::string> seen;
+    std::vector<pugi::xml_node> declaring;
     // True when node declares any namespace.
     auto declare = [&](pugi::xml_node node) {
         bool declares = false;
@@ -142,6 +146,8 @@ PartNames::PartNames(pugi::xml_node root)
             if (seen.insert(std::string(prefix) + '\n' + static_cast<char>('0' + static_cast<int>(ns))).second)
                 m_prefixes.emplace_back(std::string(prefix), ns);
         }
+        if (declares)
+            declaring.push_back(node);
         return declares;
     };
     for (auto ancestor = root.parent(); ancestor; ancestor = ancestor.parent())
@@ -160,9 +166,78 @@ PartNames::PartNames(pugi::xml_node root)
     if (m_prefixes.size() > kScannedPrefixes)
         for (const auto& [prefix, ns] : m_prefixes)
             m_byPrefix.emplace(prefix, ns);
+    if (m_declaresBelowRoot)
+        findScopedPrefixes(declaring);
     for (const auto& [prefix, ns] : m_prefixes)
-        if (!m_qualified[static_cast<std::size_t>(ns)])
+        if (ns != kScoped && !m_qualified[static_cast<std::size_t>(ns)])
             m_qualified[static_cast<std::size_t>(ns)] = prefix.empty() ? prefix : prefix + ":";
+    if (!m_scopedIndex.empty())
+        resolveScoped(root);
+}
+
+void PartNames::findScopedPrefixes(const std::vector<pugi::xml_node>& declaring)
+{
+    // Every declaration of a kept prefix is held against the namespace the table has for it.
+    for (const pugi::xml_node node : declaring)
+        for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+            const char* name = attribute.name();
+            if (!IsDeclaration(name))
+                continue;
+            const std::string_view prefix = name[5] == ':' ? std::string_view(name + 6) : std::string_view();
+            const Ns ns = tableNs(prefix);
+            if (ns == Ns::Other || ns == kScoped || NamespaceOfUri(attribute.value()) == ns)
+                continue;
+            m_scopedIndex.emplace(std::string(prefix), m_scopedIndex.size());
+            if (const auto found = m_byPrefix.find(prefix); found != m_byPrefix.end())
+                found->second = kScoped;
+        }
+    if (!m_scopedIndex.empty())
+        for (auto& [prefix, ns] : m_prefixes)
+            if (m_scopedIndex.count(prefix) != 0)
+                ns = kScoped;
+}
+
+void PartNames::resolveScoped(pugi::xml_node root)
+{
+    // Each scoped prefix's bindings in scope, innermost last, and the declarations to undo on leaving.
+    std::vector<std::vector<Ns>> bound(m_scopedIndex.size());
+    for (const auto& [prefix, index] : m_scopedIndex) {
+        const auto uri = NamespaceInScope(root.parent(), prefix);
+        bound[index].push_back(uri ? NamespaceOfUri(*uri) : Ns::Other);
+    }
+    std::vector<std::pair<pugi::xml_node, std::size_t>> declared;
+    const auto indexOf = [&](std::string_view prefix) -> std::optional<std::size_t> {
+        const auto found = m_scopedIndex.find(prefix);
+        return found == m_scopedIndex.end() ? std::nullopt : std::optional(found->second);
+    };
+    const auto record = [&](pugi::xml_node element, const char* name) {
+        if (const auto index = indexOf(Split(name).prefix))
+            m_scopedAt[{element.internal_object(), *index}] = bound[*index].back();
+    };
+    passes::WalkTree(
+        root,
+        [&](pugi::xml_node node) {
+            if (node.type() != pugi::node_element)
+                return false;
+            for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+                const char* name = attribute.name();
+                if (!IsDeclaration(name))
+                    continue;
+                if (const auto index = indexOf(name[5] == ':' ? std::string_view(name + 6) : std::string_view())) {
+                    bound[*index].push_back(NamespaceOfUri(attribute.value()));
+                    declared.emplace_back(node, *index);
+                }
+            }
+            record(node, node.name());
+            for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute())
+                if (!IsDeclaration(attribute.name()))
+                    record(node, attribute.name());
+            return true;
+        },
+        [&](pugi::xml_node node) {
+            for (; !declared.empty() && declared.back().first == node; declared.pop_back())
+                bound[declared.back().second].pop_back();
+        });
 }
 
 Ns PartNames::nsOf(std::string_view qualifiedName) const
@@ -171,6 +246,25 @@ Ns PartNames::nsOf(std::string_view qualifiedName) const
 }
 
 Ns PartNames::nsOfPrefix(std::string_view prefix) const
+{
+    const Ns ns = tableNs(prefix);
+    return ns == kScoped ? Ns::Other : ns;
+}
+
+Ns PartNames::nsAt(pugi::xml_node element, std::string_view prefix) const
+{
+    const Ns ns = tableNs(prefix);
+    if (ns != kScoped)
+        return ns;
+    const std::size_t index = m_scopedIndex.find(prefix)->second;
+    if (const auto found = m_scopedAt.find({element.internal_object(), index}); found != m_scopedAt.end())
+        return found->second;
+    // An element made or renamed since the walk.
+    const auto uri = NamespaceInScope(element, prefix);
+    return uri ? NamespaceOfUri(*uri) : Ns::Other;
+}
+
+Ns PartNames::tableNs(std::string_view prefix) const
 {
     // Prefixes are a few characters long: compared by hand, not through a call to memcmp.
     const auto same = [&](const std::string& declared) {
@@ -200,7 +294,7 @@ std::string_view PartNames::localOf(std::string_view qualifiedName)
 std::string_view PartNames::localIn(pugi::xml_node node, Ns ns) const
 {
     const auto [prefix, local] = Split(node.name());
-    if (local.empty() || nsOfPrefix(prefix) != ns || node.type() != pugi::node_element)
+    if (local.empty() || node.type() != pugi::node_element || nsAt(node, prefix) != ns)
         return {};
     return local;
 }
@@ -212,7 +306,7 @@ ElementName PartNames::element(pugi::xml_node node) const
     if (*name == '\0' || node.type() != pugi::node_element)
         return {};
     const auto [prefix, local] = Split(name);
-    return {true, nsOfPrefix(prefix), local};
+    return {true, nsAt(node, prefix), local};
 }
 
 const RevisionName* PartNames::revision(const ElementName& name) const
@@ -226,7 +320,7 @@ const RevisionName* PartNames::revision(const ElementName& name) const
 bool PartNames::is(pugi::xml_node node, Ns ns, std::string_view local) const
 {
     const auto split = Split(node.name());
-    return split.local == local && node.type() == pugi::node_element && nsOfPrefix(split.prefix) == ns;
+    return split.local == local && node.type() == pugi::node_element && nsAt(node, split.prefix) == ns;
 }
 
 const RevisionName* PartNames::revision(pugi::xml_node node) const
@@ -235,7 +329,7 @@ const RevisionName* PartNames::revision(pugi::xml_node node) const
     const RevisionName* entry = Catalogue().find(local);
     if (entry == nullptr || node.type() != pugi::node_element)
         return nullptr;
-    return nsOfPrefix(prefix) == entry->ns ? entry : nullptr;
+    return nsAt(node, prefix) == entry->ns ? entry : nullptr;
 }
 
 std::string PartNames::qualify(Ns ns, std::string_view local) const
@@ -253,11 +347,11 @@ pugi::xml_node PartNames::child(pugi::xml_node parent, Ns ns, std::string_view l
     return {};
 }
 
-pugi::xml_attribute PartNames::attrW(pugi::xml_node node, std::string_view local) const
+pugi::xml_attribute PartNames::attr(pugi::xml_node node, Ns ns, std::string_view local) const
 {
     for (auto attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
         const auto split = Split(attribute.name());
-        if (split.local == local && nsOfPrefix(split.prefix) == Ns::W)
+        if (split.local == local && nsAt(node, split.prefix) == ns)
             return attribute;
     }
     return {};

@@ -15,8 +15,8 @@
 
 namespace engine::ooxml {
 
-// The namespaces the revision passes tell apart; everything else is Other.
-enum class Ns { Other, W, M, W14, Mc };
+// The namespaces the engine tells apart (R: relationships); everything else is Other.
+enum class Ns { Other, W, M, W14, Mc, R };
 
 // What an element of the catalogue records.
 enum class Role {
@@ -76,16 +76,24 @@ struct ElementName
     bool isW(std::string_view name) const { return is(Ns::W, name); }
 };
 
-// Maps the prefixes declared in one part to the namespaces above.
+// Maps the prefixes declared in one part to the namespaces above, wherever the part declares them. A prefix
+// the part binds to different namespaces in different places is resolved per element, by the declarations
+// in scope there.
 class PartNames
 {
 public:
     // Reads every namespace declaration under root and on its ancestors.
     explicit PartNames(pugi::xml_node root);
-    // Namespace of an element or attribute name such as "w:p".
+    // Namespace of an element or attribute name such as "w:p"; Other for a prefix bound to different
+    // namespaces in different places, which only the element using it can tell.
     Ns nsOf(std::string_view qualifiedName) const;
-    // Namespace bound to a prefix ("" for the default namespace).
+    // Namespace bound to a prefix ("" for the default namespace), with the same exception.
     Ns nsOfPrefix(std::string_view prefix) const;
+    // Namespace bound to prefix in scope at element.
+    Ns nsAt(pugi::xml_node element, std::string_view prefix) const;
+    // True when some prefix is bound to different namespaces in different places: the answers then belong
+    // to the tree as read, and a tree reshaped since needs a new PartNames.
+    bool scoped() const { return !m_scopedIndex.empty(); }
     // True when an element below the root declares a namespace.
     bool declaresBelowRoot() const { return m_declaresBelowRoot; }
     // Local part of a qualified name.
@@ -104,8 +112,9 @@ public:
     std::string qualify(Ns ns, std::string_view local) const;
     // Child element local in namespace ns, or a null node.
     pugi::xml_node child(pugi::xml_node parent, Ns ns, std::string_view local) const;
-    // Attribute local (in the WordprocessingML namespace) of node, or a null attribute.
-    pugi::xml_attribute attrW(pugi::xml_node node, std::string_view local) const;
+    // Attribute local in namespace ns of node, or a null attribute.
+    pugi::xml_attribute attr(pugi::xml_node node, Ns ns, std::string_view local) const;
+    pugi::xml_attribute attrW(pugi::xml_node node, std::string_view local) const { return attr(node, Ns::W, local); }
 
 private:
     struct PrefixHash
@@ -113,13 +122,30 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view prefix) const { return std::hash<std::string_view>{}(prefix); }
     };
+    struct PlaceHash
+    {
+        std::size_t operator()(const std::pair<const void*, std::size_t>& place) const
+        {
+            return std::hash<const void*>{}(place.first) ^ (place.second * 0x9e3779b97f4a7c15U);
+        }
+    };
     // Up to this many prefixes are compared one by one, which is quicker than hashing.
     static constexpr std::size_t kScannedPrefixes = 16;
+    // What the table answers for a prefix bound to different namespaces in different places.
+    static constexpr Ns kScoped = static_cast<Ns>(-1);
+
+    Ns tableNs(std::string_view prefix) const;
+    void findScopedPrefixes(const std::vector<pugi::xml_node>& declaring);
+    void resolveScoped(pugi::xml_node root);
 
     std::vector<std::pair<std::string, Ns>> m_prefixes;
     std::unordered_map<std::string, Ns, PrefixHash, std::equal_to<>> m_byPrefix; // filled for many prefixes
-    std::array<std::optional<std::string>, 5> m_qualified;                       // "w:" and the like, by Ns
+    std::array<std::optional<std::string>, 6> m_qualified;                       // "w:" and the like, by Ns
     bool m_declaresBelowRoot = false;
+    // The prefixes bound to different namespaces, numbered, and what each means on the elements that use it
+    // (by element and number), worked out in one walk so a lookup never climbs the tree.
+    std::unordered_map<std::string, std::size_t, PrefixHash, std::equal_to<>> m_scopedIndex;
+    std::unordered_map<std::pair<const void*, std::size_t>, Ns, PlaceHash> m_scopedAt;
 };
 
 // The catalogue entry for a namespace and local name, or nullptr.

@@ -23,29 +23,25 @@ int kindIndex(std::string_view type)
 
 } // namespace
 
-std::vector<pugi::xml_node> SectionProperties(pugi::xml_node documentRoot, const Prefixes& names)
+std::vector<pugi::xml_node> SectionProperties(pugi::xml_node documentRoot, const PartNames& names)
 {
     std::vector<pugi::xml_node> sections;
-    const pugi::xml_node body = documentRoot.child(names.w("body").c_str());
-    const std::string paragraph = names.w("p");
-    const std::string paragraphProperties = names.w("pPr");
-    const std::string sectPr = names.w("sectPr");
-    const std::string table = names.w("tbl");
+    const pugi::xml_node body = names.child(documentRoot, Ns::W, "body");
     // Only paragraphs of the body itself (or of wrappers such as content controls around them) end
     // sections; tables and the second copy of alternate content do not.
     ForEachElement(body, [&](pugi::xml_node element) {
-        const std::string_view name = element.name();
-        if (name == paragraph) {
-            if (pugi::xml_node properties = element.child(paragraphProperties.c_str()).child(sectPr.c_str()))
+        const ElementName name = names.element(element);
+        if (name.isW("p")) {
+            if (pugi::xml_node properties = names.child(names.child(element, Ns::W, "pPr"), Ns::W, "sectPr"))
                 sections.push_back(properties);
             return Walk::Skip;
         }
-        if (name == sectPr) {
+        if (name.isW("sectPr")) {
             if (element.parent() == body)
                 sections.push_back(element);
             return Walk::Skip;
         }
-        if (name == table || LocalName(name) == "Fallback")
+        if (name.isW("tbl") || name.local == "Fallback")
             return Walk::Skip;
         return Walk::Enter;
     });
@@ -54,12 +50,8 @@ std::vector<pugi::xml_node> SectionProperties(pugi::xml_node documentRoot, const
     return sections;
 }
 
-std::vector<HeaderFooterIds> InheritedReferenceIds(const std::vector<pugi::xml_node>& sections, const Prefixes& names)
+std::vector<HeaderFooterIds> InheritedReferenceIds(const std::vector<pugi::xml_node>& sections, const PartNames& names)
 {
-    const std::string header = names.w("headerReference");
-    const std::string footer = names.w("footerReference");
-    const std::string type = names.w("type");
-    const std::string id = names.r("id");
     std::vector<HeaderFooterIds> result;
     result.reserve(sections.size());
     HeaderFooterIds current;
@@ -67,32 +59,31 @@ std::vector<HeaderFooterIds> InheritedReferenceIds(const std::vector<pugi::xml_n
         // The first reference of a kind in a section is the one that counts.
         std::array<bool, 6> own{};
         for (pugi::xml_node child = section.first_child(); child; child = child.next_sibling()) {
-            const bool isFooter = child.name() == footer;
-            if (!isFooter && child.name() != header)
+            const ElementName name = names.element(child);
+            const bool isFooter = name.isW("footerReference");
+            if (!isFooter && !name.isW("headerReference"))
                 continue;
-            const int kind = kindIndex(child.attribute(type.c_str()).value());
+            const int kind = kindIndex(names.attrW(child, "type").value());
             if (kind < 0)
                 continue;
             const auto slot = static_cast<std::size_t>(kind);
             if (std::exchange(own[slot + (isFooter ? 3 : 0)], true))
                 continue;
-            (isFooter ? current.footers : current.headers)[slot] = child.attribute(id.c_str()).value();
+            (isFooter ? current.footers : current.headers)[slot] = names.attr(child, Ns::R, "id").value();
         }
         result.push_back(current);
     }
     return result;
 }
 
-std::vector<std::string> AllReferenceIds(const std::vector<pugi::xml_node>& sections, const Prefixes& names)
+std::vector<std::string> AllReferenceIds(const std::vector<pugi::xml_node>& sections, const PartNames& names)
 {
     std::vector<std::string> ids;
-    const std::string header = names.w("headerReference");
-    const std::string footer = names.w("footerReference");
-    const std::string id = names.r("id");
     for (const auto& section : sections)
         for (pugi::xml_node child = section.first_child(); child; child = child.next_sibling())
-            if (child.name() == header || child.name() == footer)
-                ids.emplace_back(child.attribute(id.c_str()).value());
+            if (const ElementName name = names.element(child);
+                name.isW("headerReference") || name.isW("footerReference"))
+                ids.emplace_back(names.attr(child, Ns::R, "id").value());
     return ids;
 }
 

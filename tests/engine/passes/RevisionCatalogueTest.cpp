@@ -55,6 +55,13 @@ TEST(RevisionCatalogue, CountsByNamespaceNotPrefix)
         {"strict namespace", R"(<s:p xmlns:s="http://purl.oclc.org/ooxml/wordprocessingml/main"><s:del/></s:p>)", 1},
         {"same local name in another namespace", R"(<w:p><w14:ins/><m:del/></w:p>)", 0},
         {"none", R"(<w:p><w:r><w:t>a</w:t></w:r></w:p>)", 0},
+        // A prefix bound to two namespaces means what the declaration in scope says.
+        {"usual prefix rebound below",
+         R"(<w:p><w:ins/><w:sdt xmlns:w="urn:example:other"><w:ins/><w:del/></w:sdt><w:del/></w:p>)", 2},
+        {"default namespace rebound",
+         R"(<w:p><ins xmlns="urn:example:other"><x xmlns="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
+         R"(<del/></x><ins/></ins></w:p>)",
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
