@@ -73,12 +73,17 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
     const std::string contentType = ooxml::ContentTypeOf(root(kContentTypesPart), mainPart);
     if (!ooxml::IsWordMainContentType(contentType))
         throw Error(file + " is not a Word document: its main part has the content type \"" + contentType + "\".");
+    // The package's own parts are read once and never changed: their trees, as large as the main part's in
+    // a mail merge, make room for the stories'.
+    m_parts.erase(kContentTypesPart);
+    m_parts.erase(packageRelationships);
 
     const std::string mainRelationshipsPart = ooxml::RelationshipsPartOf(mainPart);
     if (m_package->find(mainRelationshipsPart)) {
         load(mainRelationshipsPart);
         m_mainRelationships =
             ooxml::ReadRelationships(root(mainRelationshipsPart), mainPart, file + ", part /" + mainRelationshipsPart);
+        m_parts.erase(mainRelationshipsPart);
     }
     for (auto& relationship : m_mainRelationships) {
         if (relationship.external)
