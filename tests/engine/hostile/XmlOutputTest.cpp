@@ -208,10 +208,16 @@ TEST(DeclaredEncodings, AreReadAndWrittenAsUtf8)
 TEST(DeclaredEncodings, BytesThatAreNoXmlCharacterAreRefused)
 {
     const std::string utf8 = R"(<?xml version="1.0" encoding="UTF-8"?>)";
-    for (const auto& part : {MainPart(utf8, "bell\x07"), MainPart(utf8, "cut \xC3"), MainPart(utf8, "\xED\xA0\x80"),
-                             MainPart(R"(<?xml version="1.0" encoding="windows-1252"?>)", "bell\x07"),
-                             MainPart(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "bell\x07"),
-                             Utf16(MainPart(R"(<?xml version="1.0" encoding="UTF-16"?>)", "bell\x07"), false)}) {
+    std::vector<std::string> parts{MainPart(utf8, "bell\x07"),
+                                   MainPart(utf8, "cut \xC3"),
+                                   MainPart(utf8, "\xED\xA0\x80"),
+                                   MainPart(R"(<?xml version="1.0" encoding="windows-1252"?>)", "bell\x07"),
+                                   MainPart(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "bell\x07"),
+                                   Utf16(MainPart(R"(<?xml version="1.0" encoding="UTF-16"?>)", "bell\x07"), false)};
+    // Printable text is passed over eight bytes at a time: the fault is seen in each of the eight places.
+    for (std::size_t offset = 0; offset < 8; ++offset)
+        parts.push_back(MainPart(utf8, std::string(offset, 'x') + "\x1F" + std::string(16, 'y')));
+    for (const auto& part : parts) {
         SCOPED_TRACE(part);
         TempDir dir;
         const auto input = DocxBuilder().part("word/document.xml", part).write(dir.path(), "in.docx");
