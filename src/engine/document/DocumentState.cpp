@@ -168,7 +168,7 @@ void DocumentState::load(const std::string& part)
     if (m_parts.count(part) != 0)
         return;
     bool mayHoldRevisions = true;
-    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &mayHoldRevisions, &m_partSizes[part]);
+    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &mayHoldRevisions);
     if (!mayHoldRevisions)
         m_withoutRevisions.insert(part);
 }
@@ -178,7 +178,9 @@ template <class Work> auto DocumentState::outOfMemoryAsError(const std::string& 
     try {
         return work();
     } catch (const std::bad_alloc&) {
-        throw Error(ooxml::TooLargeForMemory(Quoted(m_path) + ", part /" + part, m_partSizes[part]));
+        const auto index = m_package->find(part);
+        throw Error(
+            ooxml::TooLargeForMemory(Quoted(m_path) + ", part /" + part, index ? m_package->declaredSize(*index) : 0));
     }
 }
 

@@ -256,15 +256,12 @@ std::string TooLargeForMemory(const std::string& where, std::uint64_t size)
 }
 
 std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& package, const std::string& part,
-                                              std::uint64_t maxBytes, bool* mayHoldRevisions, std::uint64_t* partSize)
+                                              std::uint64_t maxBytes, bool* mayHoldRevisions)
 {
     const std::string where = package::Quoted(package.path()) + ", part /" + part;
     std::uint64_t size = 0;
     try {
-        auto document = parse(package, part, maxBytes, mayHoldRevisions, where, size);
-        if (partSize != nullptr)
-            *partSize = size;
-        return document;
+        return parse(package, part, maxBytes, mayHoldRevisions, where, size);
     } catch (const std::bad_alloc&) {
         throw Error(TooLargeForMemory(where, size));
     }
