@@ -73,12 +73,17 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
     const std::string contentType = ooxml::ContentTypeOf(root(kContentTypesPart), mainPart);
     if (!ooxml::IsWordMainContentType(contentType))
         throw Error(file + " is not a Word document: its main part has the content type \"" + contentType + "\".");
+    // The package's own parts are read once and never changed: their trees, as large as the main part's in
+    // a mail merge, make room for the stories'.
+    m_parts.erase(kContentTypesPart);
+    m_parts.erase(packageRelationships);
 
     const std::string mainRelationshipsPart = ooxml::RelationshipsPartOf(mainPart);
     if (m_package->find(mainRelationshipsPart)) {
         load(mainRelationshipsPart);
         m_mainRelationships =
             ooxml::ReadRelationships(root(mainRelationshipsPart), mainPart, file + ", part /" + mainRelationshipsPart);
+        m_parts.erase(mainRelationshipsPart);
     }
     for (auto& relationship : m_mainRelationships) {
         if (relationship.external)
@@ -163,7 +168,7 @@ void DocumentState::load(const std::string& part)
     if (m_parts.count(part) != 0)
         return;
     bool mayHoldRevisions = true;
-    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &mayHoldRevisions, &m_partSizes[part]);
+    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &mayHoldRevisions);
     if (!mayHoldRevisions)
         m_withoutRevisions.insert(part);
 }
@@ -173,7 +178,9 @@ template <class Work> auto DocumentState::outOfMemoryAsError(const std::string& 
     try {
         return work();
     } catch (const std::bad_alloc&) {
-        throw Error(ooxml::TooLargeForMemory(Quoted(m_path) + ", part /" + part, m_partSizes[part]));
+        const auto index = m_package->find(part);
+        throw Error(
+            ooxml::TooLargeForMemory(Quoted(m_path) + ", part /" + part, index ? m_package->declaredSize(*index) : 0));
     }
 }
 

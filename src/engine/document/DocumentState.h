@@ -80,7 +80,6 @@ private:
     std::string m_path;
     std::unique_ptr<package::PackageReader> m_package;
     std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> m_parts;
-    std::unordered_map<std::string, std::uint64_t> m_partSizes; // unpacked, as read
     std::unordered_set<std::string> m_changed;
     // Parts whose text as read holds no tracked-change element; the passes skip them until they change.
     std::unordered_set<std::string> m_withoutRevisions;

@@ -38,9 +38,11 @@ std::optional<std::string_view> DeclaredPrefix(std::string_view attributeName)
     return attributeName.substr(6);
 }
 
-bool IsDeclaration(std::string_view attributeName)
+// "xmlns" or "xmlns:..." without measuring the name first.
+bool IsDeclaration(const char* name)
 {
-    return attributeName == "xmlns" || attributeName.starts_with("xmlns:");
+    return name[0] == 'x' && name[1] == 'm' && name[2] == 'l' && name[3] == 'n' && name[4] == 's' &&
+           (name[5] == '\0' || name[5] == ':');
 }
 
 } // namespace
@@ -165,19 +167,22 @@ public:
             // Text, the commonest node that is not an element, has no name.
             const char* name = node.name();
             if (*name != '\0' && node.type() == pugi::node_element) {
-                m_scopes.emplace_back(node, m_declared.size());
+                const std::size_t bound = m_bindings.size();
                 if (auto fault = enter(node, name); !fault.empty())
                     return fault;
+                if (m_bindings.size() != bound)
+                    m_scopes.emplace_back(node, bound);
                 if (const pugi::xml_node child = node.first_child()) {
                     node = child;
                     continue;
                 }
             }
             for (;;) {
-                if (!m_scopes.empty() && m_scopes.back().first == node)
-                    leave();
+                // What the root declared needs no undoing.
                 if (node == root)
                     return {};
+                if (!m_scopes.empty() && m_scopes.back().first == node)
+                    leave();
                 if (const pugi::xml_node next = node.next_sibling()) {
                     node = next;
                     break;
@@ -195,14 +200,41 @@ private:
         std::string_view local;
     };
 
-    static QName split(std::string_view name)
+    // One declaration in scope; shadowed is the binding of the same prefix it hides, if any.
+    struct Binding
     {
-        const auto colon = name.find(':');
-        if (colon == std::string_view::npos)
-            return {!name.empty(), {}, name};
-        const auto local = name.substr(colon + 1);
-        return {colon != 0 && !local.empty() && local.find(':') == std::string_view::npos, name.substr(0, colon),
-                local};
+        std::string_view prefix;
+        std::string_view uri;
+        std::size_t shadowed;
+    };
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kManyDeclarations = 64;
+
+    // The attributes from attribute to the end of its element.
+    static std::size_t AttributeCount(pugi::xml_attribute attribute)
+    {
+        std::size_t count = 0;
+        for (; attribute; attribute = attribute.next_attribute())
+            ++count;
+        return count;
+    }
+
+    // Splits a name in one scan, without measuring it first: this is asked of every name in the part.
+    static QName split(const char* name)
+    {
+        const char* colon = nullptr;
+        const char* end = name;
+        bool valid = true;
+        for (; *end != '\0'; ++end)
+            if (*end == ':') {
+                valid = valid && colon == nullptr && end != name;
+                colon = colon == nullptr ? end : colon;
+            }
+        if (colon == nullptr)
+            return {end != name, {}, {name, static_cast<std::size_t>(end - name)}};
+        return {valid && end != colon + 1,
+                {name, static_cast<std::size_t>(colon - name)},
+                {colon + 1, static_cast<std::size_t>(end - colon - 1)}};
     }
 
     // The namespace bound to prefix in scope; nothing when unbound. A few recent answers are kept until the
@@ -213,70 +245,78 @@ private:
             if (known == prefix)
                 return uri;
         std::optional<std::string_view> uri;
-        if (const auto found = m_bound.find(prefix);
-            found != m_bound.end() && !found->second.empty() && !found->second.back().empty())
-            uri = found->second.back();
+        if (prefix == "xml")
+            uri = kXmlUri; // bound from the start, and no declaration may bind it otherwise
+        else if (const auto found = m_innermost.find(prefix);
+                 found != m_innermost.end() && !m_bindings[found->second].uri.empty())
+            uri = m_bindings[found->second].uri;
         if (m_recent.size() < 8)
             m_recent.emplace_back(prefix, uri);
         return uri;
     }
 
-    std::string declare(pugi::xml_node element)
+    std::string declare(pugi::xml_attribute attribute, const char* elementName, std::size_t scope)
     {
-        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
-             attribute = attribute.next_attribute()) {
-            const std::string_view name = attribute.name();
-            if (!IsDeclaration(name))
-                continue;
-            const std::string_view uri = attribute.value();
-            const std::string_view prefix = name.size() == 5 ? std::string_view() : name.substr(6);
-            if (name.size() > 5 && !split(name).valid)
-                return "the declaration " + std::string(name) + " is not a qualified name";
-            if (prefix == "xmlns" || uri == kXmlnsUri || (prefix == "xml") != (uri == kXmlUri))
-                return "the declaration " + std::string(name) + "=\"" + std::string(uri) +
-                       "\" misuses a reserved prefix or namespace";
-            if (!prefix.empty() && uri.empty())
-                return "the declaration " + std::string(name) + " binds its prefix to no namespace";
-            m_bound[prefix].push_back(uri);
-            m_declared.push_back(prefix);
-            m_recent.clear();
-        }
+        const std::string_view name = attribute.name();
+        const std::string_view uri = attribute.value();
+        const std::string_view prefix = name.size() == 5 ? std::string_view() : name.substr(6);
+        if (name.size() > 5 && !split(name.data()).valid)
+            return "the declaration " + std::string(name) + " is not a qualified name";
+        if (prefix == "xmlns" || uri == kXmlnsUri || (prefix == "xml") != (uri == kXmlUri))
+            return "the declaration " + std::string(name) + "=\"" + std::string(uri) +
+                   "\" misuses a reserved prefix or namespace";
+        if (!prefix.empty() && uri.empty())
+            return "the declaration " + std::string(name) + " binds its prefix to no namespace";
+        // A root may carry hundreds of thousands: the table is sized for all of them at once.
+        if (m_bindings.size() - scope == kManyDeclarations)
+            m_innermost.reserve(m_innermost.size() + AttributeCount(attribute));
+        const auto [innermost, added] = m_innermost.try_emplace(prefix, m_bindings.size());
+        const std::size_t shadowed = added ? kNone : innermost->second;
+        if (shadowed != kNone && shadowed >= scope)
+            return "the element " + std::string(elementName) + " has the attribute " + std::string(name) + " twice";
+        innermost->second = m_bindings.size();
+        m_bindings.push_back({prefix, uri, shadowed});
+        m_recent.clear();
         return {};
     }
 
-    std::string enter(pugi::xml_node element, std::string_view elementName)
+    std::string enter(pugi::xml_node element, const char* elementName)
     {
-        const pugi::xml_attribute first = element.first_attribute();
-        if (first)
-            if (auto fault = declare(element); !fault.empty())
-                return fault;
-        const QName q = split(elementName);
-        if (!q.valid)
-            return "the element name " + std::string(elementName) + " is not a qualified name";
-        if (!q.prefix.empty() && (q.prefix == "xmlns" || !lookup(q.prefix)))
-            return "the element " + std::string(elementName) + " uses the undeclared prefix " + std::string(q.prefix);
-        if (!first)
-            return {};
-        // Attributes by local name and namespace, to find two that are the same.
-        m_names.clear();
-        for (pugi::xml_attribute attribute = first; attribute; attribute = attribute.next_attribute()) {
-            const std::string_view name = attribute.name();
+        // One scan over the attributes: declarations take effect, the other names wait for all of them, as
+        // an element's declarations apply to its own name and attributes wherever they stand.
+        const std::size_t scope = m_bindings.size();
+        m_attributes.clear();
+        for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+            const char* name = attribute.name();
             if (IsDeclaration(name)) {
-                m_names.emplace_back(name, kXmlnsUri);
+                if (auto fault = declare(attribute, elementName, scope); !fault.empty())
+                    return fault;
                 continue;
             }
             const QName a = split(name);
             if (!a.valid)
                 return "the attribute name " + std::string(name) + " of " + std::string(elementName) +
                        " is not a qualified name";
+            m_attributes.push_back(a);
+        }
+        const QName q = split(elementName);
+        if (!q.valid)
+            return "the element name " + std::string(elementName) + " is not a qualified name";
+        if (!q.prefix.empty() && (q.prefix == "xmlns" || !lookup(q.prefix)))
+            return "the element " + std::string(elementName) + " uses the undeclared prefix " + std::string(q.prefix);
+        // The attributes by local name and namespace, to find two that are the same (declare finds a
+        // prefix declared twice).
+        m_names.clear();
+        for (const QName& a : m_attributes) {
             if (a.prefix.empty()) {
-                m_names.emplace_back(name, std::string_view());
+                m_names.emplace_back(a.local, std::string_view());
                 continue;
             }
             const auto uri = lookup(a.prefix);
             if (!uri)
-                return "the attribute " + std::string(name) + " of " + std::string(elementName) +
-                       " uses the undeclared prefix " + std::string(a.prefix);
+                return "the attribute " + std::string(a.prefix) + ":" + std::string(a.local) + " of " +
+                       std::string(elementName) + " uses the undeclared prefix " + std::string(a.prefix);
             m_names.emplace_back(a.local, *uri);
         }
         if (m_names.size() > 1) {
@@ -291,18 +331,23 @@ private:
     void leave()
     {
         const std::size_t start = m_scopes.back().second;
-        if (m_declared.size() > start)
-            m_recent.clear();
-        for (; m_declared.size() > start; m_declared.pop_back())
-            m_bound[m_declared.back()].pop_back();
+        m_recent.clear();
+        for (; m_bindings.size() > start; m_bindings.pop_back()) {
+            const Binding& binding = m_bindings.back();
+            if (binding.shadowed == kNone)
+                m_innermost.erase(binding.prefix);
+            else
+                m_innermost[binding.prefix] = binding.shadowed;
+        }
         m_scopes.pop_back();
     }
 
-    // Each prefix's bindings in scope, innermost last; what one element declared is undone when it closes.
-    std::unordered_map<std::string_view, std::vector<std::string_view>> m_bound{{"xml", {kXmlUri}}};
-    std::vector<std::string_view> m_declared;
-    std::vector<std::pair<pugi::xml_node, std::size_t>> m_scopes; // open elements, where their declarations start
+    // Every declaration in scope, outermost first, and where the innermost one of each prefix is.
+    std::vector<Binding> m_bindings;
+    std::unordered_map<std::string_view, std::size_t> m_innermost;
+    std::vector<std::pair<pugi::xml_node, std::size_t>> m_scopes; // open elements that declare, and from where
     std::vector<std::pair<std::string_view, std::optional<std::string_view>>> m_recent;
+    std::vector<QName> m_attributes; // of the element entered, other than declarations
     std::vector<std::pair<std::string_view, std::string_view>> m_names;
 };
 

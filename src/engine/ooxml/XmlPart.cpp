@@ -8,6 +8,7 @@
 #include "engine/package/FormatDetection.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <optional>
@@ -106,6 +107,18 @@ std::optional<std::size_t> firstDisallowedCharacter(std::string_view text)
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     for (std::size_t at = 0; at < size;) {
+        // Nearly all of a part is printable ASCII: eight such bytes are passed over at once.
+        if (at + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + at, 8);
+            constexpr std::uint64_t kOnes = 0x0101010101010101;
+            constexpr std::uint64_t kHighBits = 0x8080808080808080;
+            const std::uint64_t belowSpace = (word - kOnes * 0x20) & ~word & kHighBits;
+            if (((word & kHighBits) | belowSpace) == 0) {
+                at += 8;
+                continue;
+            }
+        }
         const unsigned char lead = bytes[at];
         if (lead >= 0x20 && lead < 0x80) {
             ++at;
@@ -243,15 +256,12 @@ std::string TooLargeForMemory(const std::string& where, std::uint64_t size)
 }
 
 std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& package, const std::string& part,
-                                              std::uint64_t maxBytes, bool* mayHoldRevisions, std::uint64_t* partSize)
+                                              std::uint64_t maxBytes, bool* mayHoldRevisions)
 {
     const std::string where = package::Quoted(package.path()) + ", part /" + part;
     std::uint64_t size = 0;
     try {
-        auto document = parse(package, part, maxBytes, mayHoldRevisions, where, size);
-        if (partSize != nullptr)
-            *partSize = size;
-        return document;
+        return parse(package, part, maxBytes, mayHoldRevisions, where, size);
     } catch (const std::bad_alloc&) {
         throw Error(TooLargeForMemory(where, size));
     }

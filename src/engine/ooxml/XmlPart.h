@@ -15,11 +15,9 @@ namespace engine::ooxml {
 // comments and processing instructions; throws engine::Error naming file and part for a damaged entry,
 // broken XML or a DOCTYPE. When mayHoldRevisions is given, it is set from the text before parsing
 // (see MayHoldRevisionElements), which is cheaper than searching the tree afterwards.
-// A part that does not fit in the memory available is refused with its size; partSize, when given, is
-// set to the part's unpacked size.
+// A part that does not fit in the memory available is refused with its size.
 std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& package, const std::string& part,
-                                              std::uint64_t maxBytes, bool* mayHoldRevisions = nullptr,
-                                              std::uint64_t* partSize = nullptr);
+                                              std::uint64_t maxBytes, bool* mayHoldRevisions = nullptr);
 
 // "where is too large to clean in the memory available (12.3 MB)." for a part of size bytes.
 std::string TooLargeForMemory(const std::string& where, std::uint64_t size);

@@ -36,6 +36,8 @@ public:
     std::optional<std::uint64_t> find(const std::string& name) const;
     // Index of the entry whose name equals this one ignoring ASCII case, as part names are compared.
     std::optional<std::uint64_t> findPart(const std::string& name) const;
+    // The unpacked size the entry at index declares.
+    std::uint64_t declaredSize(std::uint64_t index) const { return m_sizes[index]; }
     // Unpacks an entry of at most maxBytes straight into memory allocate(declared size) hands out, so a
     // large part is not copied on its way to the parser; counts while inflating so a lying header cannot
     // make it grow past its declared size.

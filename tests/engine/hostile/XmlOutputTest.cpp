@@ -1,6 +1,7 @@
 // What the engine writes is XML a namespace-aware reader loads: declarations stay with the content that
 // uses them, and a part that would still be broken is refused instead of saved.
 #include "engine/hostile/HostileSupport.h"
+#include "engine/ooxml/Namespaces.h"
 #include "support/DocxBuilder.h"
 #include "support/TempDir.h"
 #include "support/XmlNamespaceCheck.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,37 +21,71 @@ using testsupport::DocxBuilder;
 using testsupport::NamespaceProblem;
 using testsupport::TempDir;
 
-TEST(XmlNamespaceCheck, SeesEveryKindOfFault)
+struct NamespaceCase
 {
-    const struct
-    {
-        const char* xml;
-        bool sound;
-    } cases[] = {
+    std::string xml;
+    bool sound;
+};
+
+// Markup that parses, with and without namespace faults.
+std::vector<NamespaceCase> NamespaceCases()
+{
+    std::string many;
+    for (int i = 0; i < 100; ++i)
+        many += " xmlns:n" + std::to_string(i) + "=\"urn:n" + std::to_string(i) + "\"";
+    return {
         {R"(<a xmlns:p="urn:p"><p:b p:c="1" xml:space="preserve"/></a>)", true},
         {R"(<a><b xmlns="urn:d"><c xmlns=""/></b></a>)", true},
         {R"(<a><p:b xmlns:p="urn:p"/><c xmlns:p="urn:q" p:x="1"/></a>)", true},
         {R"(<a xmlns:p="urn:p" xmlns:q="urn:p" p:x="1" q:y="2"/>)", true},
+        {R"(<p:a p:x="1" xmlns:p="urn:p"/>)", true}, // declared after the names that use it
+        {R"(<a xmlns:p="urn:p"><b xmlns:p="urn:q"/><p:c/></a>)", true},
+        {R"(<a xmlns:xml="http://www.w3.org/XML/1998/namespace" xml:lang="en"/>)", true},
+        {"<a" + many + "><n99:b n0:x=\"1\"/></a>", true},
         {R"(<p:a/>)", false},
         {R"(<a q:x="1"/>)", false},
         {R"(<a><b xmlns:p="urn:p"/><p:c/></a>)", false}, // out of scope once b closes
+        {R"(<a xmlns:p="urn:p"><b xmlns:p="urn:q" xmlns:r="urn:r"/><r:c/></a>)", false},
         {R"(<a xmlns:p="urn:p" xmlns:q="urn:p" p:x="1" q:x="2"/>)", false},
         {R"(<a x="1" x="2"/>)", false},
+        {R"(<a xmlns:p="urn:p" xmlns:p="urn:p"/>)", false},
+        {R"(<a xmlns="urn:a" xmlns="urn:b"/>)", false},
+        {"<a" + many + " xmlns:n7=\"urn:other\"/>", false},
         {R"(<a xmlns:xml="urn:other"/>)", false},
         {R"(<a xmlns:p="http://www.w3.org/XML/1998/namespace"/>)", false},
         {R"(<a xmlns:xmlns="urn:x"/>)", false},
         {R"(<a xmlns:p=""/>)", false},
         {R"(<a:b:c xmlns:a="urn:a"/>)", false},
-        {R"(<a><b></a>)", false},
-        {"<a>\x01</a>", false},
-        {"<a>\xC3</a>", false},         // cut short
-        {"<a>\xC0\xAF</a>", false},     // overlong
-        {"<a>\xED\xA0\x80</a>", false}, // a surrogate
-        {"<a>\xEF\xBF\xBF</a>", false}, // U+FFFF
-        {"<a>caf\xC3\xA9 \xF0\x9F\x98\x80\t\r\n</a>", true},
+        {R"(<a :x="1"/>)", false},
+        {R"(<a x:="1" xmlns:x="urn:x"/>)", false},
     };
+}
+
+TEST(XmlNamespaceCheck, SeesEveryKindOfFault)
+{
+    auto cases = NamespaceCases();
+    cases.insert(cases.end(), {
+                                  {R"(<a><b></a>)", false},
+                                  {"<a>\x01</a>", false},
+                                  {"<a>\xC3</a>", false},         // cut short
+                                  {"<a>\xC0\xAF</a>", false},     // overlong
+                                  {"<a>\xED\xA0\x80</a>", false}, // a surrogate
+                                  {"<a>\xEF\xBF\xBF</a>", false}, // U+FFFF
+                                  {"<a>caf\xC3\xA9 \xF0\x9F\x98\x80\t\r\n</a>", true},
+                              });
     for (const auto& c : cases)
         EXPECT_EQ(NamespaceProblem(c.xml).empty(), c.sound) << c.xml << ": " << NamespaceProblem(c.xml);
+}
+
+// The engine's own check, run before every save, sees the same faults.
+TEST(XmlNamespaceCheck, TheEnginesCheckAgrees)
+{
+    for (const auto& c : NamespaceCases()) {
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(c.xml.c_str())) << c.xml;
+        const std::string fault = engine::ooxml::NamespaceFault(document.document_element());
+        EXPECT_EQ(fault.empty(), c.sound) << c.xml << ": " << fault;
+    }
 }
 
 constexpr const char* kRevision = R"( w:id="1" w:author="A" w:date="2024-01-01T00:00:00Z")";
@@ -172,10 +208,16 @@ TEST(DeclaredEncodings, AreReadAndWrittenAsUtf8)
 TEST(DeclaredEncodings, BytesThatAreNoXmlCharacterAreRefused)
 {
     const std::string utf8 = R"(<?xml version="1.0" encoding="UTF-8"?>)";
-    for (const auto& part : {MainPart(utf8, "bell\x07"), MainPart(utf8, "cut \xC3"), MainPart(utf8, "\xED\xA0\x80"),
-                             MainPart(R"(<?xml version="1.0" encoding="windows-1252"?>)", "bell\x07"),
-                             MainPart(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "bell\x07"),
-                             Utf16(MainPart(R"(<?xml version="1.0" encoding="UTF-16"?>)", "bell\x07"), false)}) {
+    std::vector<std::string> parts{MainPart(utf8, "bell\x07"),
+                                   MainPart(utf8, "cut \xC3"),
+                                   MainPart(utf8, "\xED\xA0\x80"),
+                                   MainPart(R"(<?xml version="1.0" encoding="windows-1252"?>)", "bell\x07"),
+                                   MainPart(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "bell\x07"),
+                                   Utf16(MainPart(R"(<?xml version="1.0" encoding="UTF-16"?>)", "bell\x07"), false)};
+    // Printable text is passed over eight bytes at a time: the fault is seen in each of the eight places.
+    for (std::size_t offset = 0; offset < 8; ++offset)
+        parts.push_back(MainPart(utf8, std::string(offset, 'x') + "\x1F" + std::string(16, 'y')));
+    for (const auto& part : parts) {
         SCOPED_TRACE(part);
         TempDir dir;
         const auto input = DocxBuilder().part("word/document.xml", part).write(dir.path(), "in.docx");
