@@ -70,7 +70,7 @@ pugi::xml_attribute AttributeIn(pugi::xml_node element, std::string_view uri, st
         const std::string_view name = attribute.name();
         const auto colon = name.find(':');
         // An attribute without a prefix is in no namespace.
-        if (colon == std::string_view::npos || name.substr(colon + 1) != local || IsDeclaration(name))
+        if (colon == std::string_view::npos || name.substr(colon + 1) != local || IsDeclaration(attribute.name()))
             continue;
         if (NamespaceInScope(element, name.substr(0, colon)) == uri)
             return attribute;
