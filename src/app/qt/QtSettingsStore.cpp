@@ -53,7 +53,12 @@ std::string QtSettingsStore::ReadSetting(const std::string& key, const std::stri
 {
     QSettings settings = openStore();
     const QVariant value = settings.value(QString::fromStdString(key));
-    throwOnError(settings, "read");
+    // A write that failed leaves its values pending in Qt's shared copy of the file, and every later
+    // access reports that again; a read fails only when the file itself cannot be read.
+    const QByteArray file = settings.fileName().toLocal8Bit();
+    const bool unreadable = ::access(file.constData(), R_OK) != 0 && errno != ENOENT;
+    if (settings.status() != QSettings::AccessError || unreadable)
+        throwOnError(settings, "read");
     if (!value.isValid())
         return defaultValue;
     return value.toString().toStdString();
