@@ -179,6 +179,19 @@ TEST(CorvanelBatch, ProcessesAFolderTreeInBothModes)
     }
 }
 
+// Accepts the document at in into a folder of its own, with the removal options given; returns the run and
+// where the copy goes.
+std::pair<testsupport::ProgramResult, fs::path> acceptWith(const testsupport::TempDir& temp, const std::string& in,
+                                                           const Args& removals)
+{
+    const fs::path out = temp.path() / (removals.empty() ? "kept" : "removed");
+    fs::create_directories(out);
+    Args args{"accept"};
+    args.insert(args.end(), removals.begin(), removals.end());
+    args.insert(args.end(), {"--output", out.string(), in});
+    return {testsupport::RunBatchProgram(args, temp.path().string()), out / "in.docx"};
+}
+
 TEST(CorvanelBatch, RemovesCommentsAndPersonalInformationWhenAsked)
 {
     testsupport::TempDir temp;
@@ -191,19 +204,15 @@ TEST(CorvanelBatch, RemovesCommentsAndPersonalInformationWhenAsked)
             .write(temp.path(), "in.docx");
     for (const bool remove : {false, true}) {
         SCOPED_TRACE(remove ? "with the removals" : "without them");
-        const fs::path out = temp.path() / (remove ? "removed" : "kept");
-        fs::create_directories(out);
-        Args args{"accept", "--output", out.string(), in};
-        if (remove)
-            args.insert(args.begin() + 1, {"--remove-comments", "--remove-personal-info"});
-        const auto result = testsupport::RunBatchProgram(args, temp.path().string());
+        const auto [result, copy] =
+            acceptWith(temp, in, remove ? Args{"--remove-comments", "--remove-personal-info"} : Args{});
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(result.err, "");
-        const auto entries = testsupport::PackageEntryNames((out / "in.docx").string());
+        const auto entries = testsupport::PackageEntryNames(copy.string());
         EXPECT_EQ(std::count(entries.begin(), entries.end(), "word/comments.xml"), remove ? 0 : 1);
-        const std::string body = testsupport::ReadPackagePart((out / "in.docx").string(), "word/document.xml");
+        const std::string body = testsupport::ReadPackagePart(copy.string(), "word/document.xml");
         EXPECT_EQ(body.find("commentReference") == std::string::npos, remove);
-        const std::string settings = testsupport::ReadPackagePart((out / "in.docx").string(), "word/settings.xml");
+        const std::string settings = testsupport::ReadPackagePart(copy.string(), "word/settings.xml");
         EXPECT_EQ(settings.find("removePersonalInformation") != std::string::npos, remove);
     }
 }
@@ -224,14 +233,9 @@ TEST(CorvanelBatch, ADocumentARemovalFailsOnIsNotSaved)
             .write(temp.path(), "in.docx");
     for (const bool remove : {false, true}) {
         SCOPED_TRACE(remove ? "with the removal" : "without it");
-        const fs::path out = temp.path() / (remove ? "removed" : "kept");
-        fs::create_directories(out);
-        Args args{"accept", "--output", out.string(), in};
-        if (remove)
-            args.insert(args.begin() + 1, "--remove-personal-info");
-        const auto result = testsupport::RunBatchProgram(args, temp.path().string());
+        const auto [result, copy] = acceptWith(temp, in, remove ? Args{"--remove-personal-info"} : Args{});
         EXPECT_EQ(result.status, remove ? 1 : 0);
-        EXPECT_EQ(fs::exists(out / "in.docx"), !remove);
+        EXPECT_EQ(fs::exists(copy), !remove);
         EXPECT_EQ(result.err.find("docProps/core.xml") != std::string::npos, remove) << result.err;
     }
 }
