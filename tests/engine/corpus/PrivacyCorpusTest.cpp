@@ -1,5 +1,6 @@
 // The shared corpus made safe to send: every package with tracked changes or comments accepted with
-// comments and personal information removed, then searched for what must not leave the house.
+// comments and personal information removed, then searched for what must not leave the house, and
+// cleaned a second time to see that nothing changes.
 #include "CorpusFiles.h"
 #include "engine/Engine.h"
 #include "support/PackageCheck.h"
@@ -149,9 +150,19 @@ TEST(CorpusPrivacy, AcceptedWithCommentsAndPersonalInformationRemoved)
                 ++skipped; // protected with a password: the program skips such documents
                 continue;
             }
-            document.clean({.mode = engine::Mode::Accept, .removeComments = true, .removePersonalInfo = true});
+            const engine::CleanOptions options{
+                .mode = engine::Mode::Accept, .removeComments = true, .removePersonalInfo = true};
+            document.clean(options);
             document.save(output.string());
             problem = Check(input, output);
+            // Cleaning the copy again changes nothing.
+            const auto again = temp.path() / "again.docx";
+            auto copy = engine::Document::open(output.string());
+            copy.clean(options);
+            copy.save(again.string());
+            if (problem.empty() && (corpus::ListEntries(again) != corpus::ListEntries(output) ||
+                                    corpus::ReadXmlParts(again) != corpus::ReadXmlParts(output)))
+                problem = "a second clean changes the copy";
         } catch (const std::exception& error) {
             problem = std::string("failed: ") + error.what();
         }
