@@ -185,6 +185,16 @@ TEST(RemoveComments, KeepsThePeoplePartWhileTrackedChangesStillNameThem)
         EXPECT_EQ(testsupport::PackageStructureProblems(saved.output), std::set<std::string>{});
     }
     {
+        // A tracked change in a comment goes with the comment.
+        Saved saved;
+        auto builder = commentedDocument();
+        builder.comments(
+            comment("1", "0000000A") +
+            R"(<w:comment w:id="2" w:author="B"><w:p><w:ins w:id="8" w:author="Ann Smith"><w:r><w:t>x</w:t></w:r></w:ins></w:p></w:comment>)");
+        Process(saved, builder, [](engine::Document& document) { document.removeComments(); });
+        EXPECT_FALSE(Entries(saved.output).contains("word/people.xml"));
+    }
+    {
         Saved saved;
         engine::CleanResult result;
         Process(saved, commentedDocument(inserted), [&](engine::Document& document) {

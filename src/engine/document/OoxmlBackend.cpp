@@ -244,11 +244,10 @@ std::size_t OoxmlBackend::removeComments()
             document.markChanged(part);
         document.releaseHeadersAndFooters();
     }
-    std::set<std::string> parts{stories.comments, stories.commentsExtended, stories.commentsIds,
-                                stories.commentsExtensible};
-    if (!stories.people.empty() && !holdsRevisions(document))
-        parts.insert(stories.people);
-    document.removeParts(parts);
+    document.removeParts({stories.comments, stories.commentsExtended, stories.commentsIds, stories.commentsExtensible});
+    // Tracked changes inside the comments went with them.
+    if (!holdsRevisions(document))
+        document.removeParts({document.stories().people});
     return comments;
 }
 
