@@ -246,8 +246,8 @@ std::size_t OoxmlBackend::removeComments()
     }
     document.removeParts({stories.comments, stories.commentsExtended, stories.commentsIds, stories.commentsExtensible});
     // Tracked changes inside the comments went with them.
-    if (!holdsRevisions(document))
-        document.removeParts({document.stories().people});
+    if (const std::string people = document.stories().people; !people.empty() && !holdsRevisions(document))
+        document.removeParts({people});
     return comments;
 }
 

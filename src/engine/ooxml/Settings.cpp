@@ -1,4 +1,4 @@
-// Switches of settings.xml: reading an on/off value and adding a switch where the schema wants it.
+// Switches of settings.xml: reading an on/off value and switching one on where the schema wants it.
 #include "engine/ooxml/Settings.h"
 
 #include "engine/ooxml/Namespaces.h"
@@ -46,16 +46,6 @@ constexpr std::array<std::string_view, 32> kOrder = {"writeProtection",
                                                      "revisionView",
                                                      "trackRevisions"};
 
-} // namespace
-
-bool IsOn(pugi::xml_attribute value)
-{
-    if (!value)
-        return true;
-    const std::string_view text = value.value();
-    return text == "true" || text == "on" || text == "1";
-}
-
 pugi::xml_node InsertSetting(pugi::xml_node settingsRoot, const PartNames& names, std::string_view local)
 {
     const auto end = std::find(kOrder.begin(), kOrder.end(), local);
@@ -74,6 +64,16 @@ pugi::xml_node InsertSetting(pugi::xml_node settingsRoot, const PartNames& names
         setting.append_attribute(prefix.empty() ? "xmlns" : ("xmlns:" + std::string(prefix)).c_str())
             .set_value(std::string(kWordNamespace).c_str());
     return setting;
+}
+
+} // namespace
+
+bool IsOn(pugi::xml_attribute value)
+{
+    if (!value)
+        return true;
+    const std::string_view text = value.value();
+    return text == "true" || text == "on" || text == "1";
 }
 
 bool SwitchSettingOn(pugi::xml_node settingsRoot, std::string_view local)
