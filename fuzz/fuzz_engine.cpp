@@ -3,7 +3,7 @@
 // mutations reach the revision passes instead of stopping at the zip checks.
 // What was saved is checked as well: every rewritten part namespace-well-formed, no revision markup left
 // in any story, the output opens again, and cleaning it a second time changes nothing. A failed document
-// leaves no output.
+// leaves no output. Accepting also removes comments and personal information; no comment is left then.
 #include "engine/Engine.h"
 #include "support/DocxBuilder.h"
 #include "support/XmlNamespaceCheck.h"
@@ -39,7 +39,8 @@ std::filesystem::path WorkFolder()
     std::abort();
 }
 
-// The whole clean of one document, every option on; failures are expected and returned.
+// The whole clean of one document, every option on (the removals when accepting); failures are expected
+// and returned.
 std::optional<std::string> Process(const std::string& input, const std::string& output, bool accept)
 {
     std::filesystem::remove(output);
@@ -48,7 +49,9 @@ std::optional<std::string> Process(const std::string& input, const std::string& 
         document.clean({.mode = accept ? engine::Mode::Accept : engine::Mode::Reject,
                         .turnOffTracking = true,
                         .removeFrames = true,
-                        .removeProtection = true});
+                        .removeProtection = true,
+                        .removeComments = accept,
+                        .removePersonalInfo = accept});
         document.save(output);
     } catch (const engine::Error& error) {
         if (std::filesystem::exists(output))
@@ -80,12 +83,15 @@ void CheckRewrittenParts(const std::string& input, const std::string& output)
     }
 }
 
-// The output opens again and none of its stories holds a tracked change.
-void CheckClean(const std::string& output)
+// The output opens again and none of its stories holds a tracked change, nor a comment after their removal.
+void CheckClean(const std::string& output, bool commentsRemoved)
 {
     try {
-        if (engine::Document::open(output).inspect().revisions.total() != 0)
+        const auto contents = engine::Document::open(output).inspect();
+        if (contents.revisions.total() != 0)
             Fault("the saved document still holds revision markup");
+        if (commentsRemoved && contents.comments != 0)
+            Fault("the saved document still holds comments");
     } catch (const engine::Error& error) {
         Fault(std::string("the saved document does not open again: ") + error.what());
     }
@@ -113,7 +119,7 @@ void ProcessAndCheck(const std::string& input, bool accept)
     if (Process(input, output, accept))
         return;
     CheckRewrittenParts(input, output);
-    CheckClean(output);
+    CheckClean(output, accept);
     if (const auto refused = Process(output, again, accept))
         Fault("cleaning the output again failed: " + *refused);
     CheckSame(output, again);

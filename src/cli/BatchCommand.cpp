@@ -83,8 +83,8 @@ private:
             const revisions::Word1Services services{
                 m_automation, log, log, [this] { return m_options.outputFolder; },
                 [&](engine::package::StagedFile copy, const std::string&) { result.copy.emplace(std::move(copy)); }};
-            result.saved =
-                revisions::ProcessDocument(m_options.mode, services, m_documents[i], m_options.turnOffTracking);
+            result.saved = revisions::ProcessDocument(m_options.mode, services, m_documents[i],
+                                                      m_options.turnOffTracking, m_options.removals);
         } catch (const std::exception& error) {
             log.add(error.what());
         }

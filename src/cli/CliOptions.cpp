@@ -30,6 +30,9 @@ std::string UsageText()
            "Options:\n"
            "  --output DIR           folder the processed documents are saved in (required, must exist)\n"
            "  --turn-off-tracking    switch change tracking off in every saved document\n"
+           "  --remove-comments      remove every comment, its marks and the parts only comments use\n"
+           "  --remove-personal-info remove authors' names (\"Author\" instead), the document properties'\n"
+           "                         creator, last editor, company and manager, and the people part\n"
            "  --ext EXT              take the files of folders whose extension is EXT (\"*\" for every file);\n"
            "                         without it every .docx, .docm, .dotx, .dotm and .doc file is taken\n"
            "  --jobs N               documents processed at the same time (default: number of cores)\n"
@@ -76,6 +79,14 @@ std::variant<CliOptions, InfoRequest, UsageError> ParseCommandLine(const std::ve
         }
         if (arg == "--turn-off-tracking") {
             options.turnOffTracking = true;
+            continue;
+        }
+        if (arg == "--remove-comments") {
+            options.removals.comments = true;
+            continue;
+        }
+        if (arg == "--remove-personal-info") {
+            options.removals.personalInformation = true;
             continue;
         }
         // Options with a value: "--name value" or "--name=value".

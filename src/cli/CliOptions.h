@@ -15,6 +15,7 @@ struct CliOptions
 {
     revisions::Mode mode = revisions::Mode::Accept;
     bool turnOffTracking = false;
+    revisions::Removals removals;
     // Extension a folder's files must have ("*" takes every file); unset takes every Word document.
     std::optional<std::string> extension;
     // Documents processed at the same time, at least 1.

@@ -32,6 +32,10 @@ struct CleanOptions
     bool turnOffTracking = false;  // stop tracking new edits
     bool removeFrames = false;     // take text out of frames, keeping it in place; tables stop floating
     bool removeProtection = false; // lift editing protection; a password-protected document throws
+    // After the tracked changes: every comment with its marks and the parts only comments use.
+    bool removeComments = false;
+    // After the tracked changes: authors' names, the people part and the properties naming people.
+    bool removePersonalInfo = false;
 };
 
 // What clean() did besides applying the tracked changes.
@@ -40,6 +44,8 @@ struct CleanResult
     std::size_t framesRemoved = 0;
     bool trackingTurnedOff = false;
     bool protectionRemoved = false;
+    std::size_t commentsRemoved = 0;
+    bool personalInfoRemoved = false;
 };
 
 // Tracked changes per kind of story.
@@ -121,6 +127,16 @@ public:
     // Accepts or rejects every tracked change in the stories; with the body among them, notes and comments
     // whose references are gone go too.
     void applyRevisions(const std::vector<Story>& stories, Mode mode);
+
+    // Removes every comment: its range marks and references in every story, the comments part, the
+    // parts kept beside it, and the people part unless tracked changes still name people. Returns the
+    // number of comments removed.
+    std::size_t removeComments();
+    // Empties the document properties' creator and last-modified-by, removes company and manager, gives
+    // every comment and tracked-change author the name "Author" without initials, removes the people
+    // part and has the word processor keep personal information out of later saves. True when anything
+    // changed.
+    bool removePersonalInfo();
 
     // Releases the document; every later call but path() throws.
     void close();

@@ -199,6 +199,10 @@ public:
     SectionCollection Sections();
     void setTrackRevisions(bool track);
     bool TrackRevisions() const;
+    // Removes every comment with its marks and the parts only comments use.
+    void DeleteAllComments();
+    // Takes people's names out: authors, document properties, the people part.
+    void RemovePersonalInformation();
     // Writes the document to path atomically; the source file is never written unless it is path.
     void SaveAs(const std::string& path);
     // SaveAs in two steps: the copy is written and flushed now, and replaces path when committed.

@@ -27,7 +27,8 @@ void handleRevisions(Mode mode, engine::RevisionSet revisions)
 
 } // namespace
 
-bool ProcessDocument(Mode mode, const Word1Services& services, const std::string& path, bool turnOffTracking)
+bool ProcessDocument(Mode mode, const Word1Services& services, const std::string& path, bool turnOffTracking,
+                     Removals removals)
 {
     app::Trap trap(services.reporter, mode == Mode::Accept ? kAcceptAllLocation : kRejectAllLocation);
     std::unique_ptr<engine::WordApplication> application;
@@ -64,11 +65,16 @@ bool ProcessDocument(Mode mode, const Word1Services& services, const std::string
                     handleRevisions(mode, requireDocument().Sections().Item(s).Footers().Item(k).Range().Revisions());
                 });
         }
+        bool removed = true;
+        if (removals.comments)
+            removed = trap.step(132, [&] { requireDocument().DeleteAllComments(); }) && removed;
+        if (removals.personalInformation)
+            removed = trap.step(134, [&] { requireDocument().RemovePersonalInformation(); }) && removed;
         if (turnOffTracking)
             trap.step(136, [&] { requireDocument().setTrackRevisions(false); });
         std::string outputPath;
         trap.step(138, [&] { outputPath = OutputPathFor(services.outputFolder(), path); });
-        saved = trap.step(142, [&] {
+        saved = removed && trap.step(142, [&] {
             auto copy = requireApplication().ActiveDocument().StageSaveAs(outputPath);
             if (services.takeCopy)
                 services.takeCopy(std::move(copy), path);

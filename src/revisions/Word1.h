@@ -35,6 +35,13 @@ struct Word1Services
     std::function<void(engine::package::StagedFile copy, const std::string& source)> takeCopy;
 };
 
+// What is taken out of a document besides its tracked changes, after them.
+struct Removals
+{
+    bool comments = false;
+    bool personalInformation = false;
+};
+
 // Where the copy of the document at path goes: its file name in the output folder.
 std::string OutputPathFor(const std::string& outputFolder, const std::string& path);
 
@@ -43,8 +50,10 @@ std::string OutputPathFor(const std::string& outputFolder, const std::string& pa
 bool AcceptAll(const Word1Services& services, const std::string& path, bool turnOffTracking);
 // The same, rejecting every tracked change.
 bool RejectAll(const Word1Services& services, const std::string& path, bool turnOffTracking);
-// AcceptAll or RejectAll by mode.
-bool ProcessDocument(Mode mode, const Word1Services& services, const std::string& path, bool turnOffTracking);
+// AcceptAll or RejectAll by mode, with the removals asked for; a document a removal failed on is not saved,
+// as its copy would not be safe to send.
+bool ProcessDocument(Mode mode, const Word1Services& services, const std::string& path, bool turnOffTracking,
+                     Removals removals = {});
 
 // Takes every frame out of the document; a frame inside a table turns the table's wrapping off.
 // Ends when a pass does not lower the frame count. Failures propagate to the caller.

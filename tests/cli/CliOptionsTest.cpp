@@ -76,6 +76,28 @@ TEST(CliOptions, ReadsValidCommandLines)
     }
 }
 
+TEST(CliOptions, ReadsTheRemovalsEachOnItsOwn)
+{
+    const struct
+    {
+        Args args;
+        bool comments, personal;
+    } cases[] = {
+        {{"accept", "--output", "o", "a.docx"}, false, false},
+        {{"accept", "--remove-comments", "--output", "o", "a.docx"}, true, false},
+        {{"reject", "a.docx", "--remove-personal-info", "--output", "o"}, false, true},
+        {{"accept", "--remove-personal-info", "--remove-comments", "--output", "o", "a.docx"}, true, true},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = cli::ParseCommandLine(c.args, 1);
+        const auto* options = std::get_if<cli::CliOptions>(&parsed);
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->removals.comments, c.comments);
+        EXPECT_EQ(options->removals.personalInformation, c.personal);
+        EXPECT_EQ(options->paths, Args{"a.docx"});
+    }
+}
+
 TEST(CliOptions, RefusesBadCommandLinesWithAReason)
 {
     struct Case

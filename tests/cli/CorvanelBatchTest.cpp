@@ -179,6 +179,67 @@ TEST(CorvanelBatch, ProcessesAFolderTreeInBothModes)
     }
 }
 
+// Accepts the document at in into a folder of its own, with the removal options given; returns the run and
+// where the copy goes.
+std::pair<testsupport::ProgramResult, fs::path> acceptWith(const testsupport::TempDir& temp, const std::string& in,
+                                                           const Args& removals)
+{
+    const fs::path out = temp.path() / (removals.empty() ? "kept" : "removed");
+    fs::create_directories(out);
+    Args args{"accept"};
+    args.insert(args.end(), removals.begin(), removals.end());
+    args.insert(args.end(), {"--output", out.string(), in});
+    return {testsupport::RunBatchProgram(args, temp.path().string()), out / "in.docx"};
+}
+
+TEST(CorvanelBatch, RemovesCommentsAndPersonalInformationWhenAsked)
+{
+    testsupport::TempDir temp;
+    const std::string in =
+        testsupport::DocxBuilder()
+            .body(R"(<w:p><w:commentRangeStart w:id="0"/><w:r><w:t>Offer</w:t></w:r><w:commentRangeEnd w:id="0"/>)"
+                  R"(<w:r><w:commentReference w:id="0"/></w:r></w:p>)")
+            .comments(R"(<w:comment w:id="0" w:author="Ann Smith" w:initials="AS"><w:p/></w:comment>)")
+            .settings(R"(<w:zoom w:percent="100"/>)")
+            .write(temp.path(), "in.docx");
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "with the removals" : "without them");
+        const auto [result, copy] =
+            acceptWith(temp, in, remove ? Args{"--remove-comments", "--remove-personal-info"} : Args{});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        const auto entries = testsupport::PackageEntryNames(copy.string());
+        EXPECT_EQ(std::count(entries.begin(), entries.end(), "word/comments.xml"), remove ? 0 : 1);
+        const std::string body = testsupport::ReadPackagePart(copy.string(), "word/document.xml");
+        EXPECT_EQ(body.find("commentReference") == std::string::npos, remove);
+        const std::string settings = testsupport::ReadPackagePart(copy.string(), "word/settings.xml");
+        EXPECT_EQ(settings.find("removePersonalInformation") != std::string::npos, remove);
+    }
+}
+
+TEST(CorvanelBatch, ADocumentARemovalFailsOnIsNotSaved)
+{
+    // Damaged document properties are copied as they are, but cannot be cleaned of names.
+    testsupport::TempDir temp;
+    const std::string in =
+        testsupport::DocxBuilder()
+            .part(
+                "_rels/.rels",
+                R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+                R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
+                R"(</Relationships>)")
+            .part("docProps/core.xml", "<cp:coreProperties")
+            .write(temp.path(), "in.docx");
+    for (const bool remove : {false, true}) {
+        SCOPED_TRACE(remove ? "with the removal" : "without it");
+        const auto [result, copy] = acceptWith(temp, in, remove ? Args{"--remove-personal-info"} : Args{});
+        EXPECT_EQ(result.status, remove ? 1 : 0);
+        EXPECT_EQ(fs::exists(copy), !remove);
+        EXPECT_EQ(result.err.find("docProps/core.xml") != std::string::npos, remove) << result.err;
+    }
+}
+
 TEST(CorvanelBatch, ProtectedAndDamagedDocumentsAreReportedInListOrder)
 {
     testsupport::TempDir temp;

@@ -48,6 +48,16 @@ bool WordDocument::TrackRevisions() const
     return m_document->tracking();
 }
 
+void WordDocument::DeleteAllComments()
+{
+    m_document->removeComments();
+}
+
+void WordDocument::RemovePersonalInformation()
+{
+    m_document->removePersonalInfo();
+}
+
 void WordDocument::SaveAs(const std::string& path)
 {
     StageSaveAs(path).commit();

@@ -34,6 +34,12 @@ public:
     virtual Document::Story headerFooter(std::size_t section, bool footer, int kind) = 0;
     virtual void applyRevisions(const std::vector<Document::Story>& stories, Mode mode) = 0;
 
+    // Back ends that cannot take people's traces out say so.
+    virtual std::size_t removeComments();
+    virtual bool removePersonalInfo();
+    // What the documents of this back end are called in messages: "DOC" for "a.doc".
+    virtual std::string formatName() const;
+
     virtual package::StagedFile stage(const std::string& target) = 0;
     virtual void close() = 0;
     virtual void requireOpen() const = 0;

@@ -5,6 +5,8 @@
 #include "engine/package/FormatDetection.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 namespace engine {
 
@@ -13,6 +15,28 @@ namespace {
 constexpr int kHeaderFooterKinds = 3; // primary, first page, even pages
 
 } // namespace
+
+std::size_t Backend::removeComments()
+{
+    throw Error(package::Quoted(path()) + ": removing comments is not available for " + formatName() + " documents.");
+}
+
+bool Backend::removePersonalInfo()
+{
+    throw Error(package::Quoted(path()) + ": removing personal information is not available for " + formatName() +
+                " documents.");
+}
+
+std::string Backend::formatName() const
+{
+    std::string name = std::filesystem::path(path()).extension().string();
+    if (name.size() < 2)
+        return "such";
+    name.erase(0, 1);
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
 
 std::unique_ptr<Backend> OpenBackend(const std::string& path)
 {
@@ -66,6 +90,11 @@ CleanResult Document::clean(const CleanOptions& options)
         for (const bool footer : {false, true})
             for (int kind = 1; kind <= kHeaderFooterKinds; ++kind)
                 applyRevisions({headerFooter(section, footer, kind)}, options.mode);
+    // Comments whose anchors the revisions took away are gone by now, by the rule for them.
+    if (options.removeComments)
+        result.commentsRemoved = removeComments();
+    if (options.removePersonalInfo)
+        result.personalInfoRemoved = removePersonalInfo();
     if (options.turnOffTracking && tracking()) {
         setTracking(false);
         result.trackingTurnedOff = true;
@@ -146,6 +175,16 @@ Document::Story Document::headerFooter(std::size_t section, bool footer, int kin
 void Document::applyRevisions(const std::vector<Story>& stories, Mode mode)
 {
     m_backend->applyRevisions(stories, mode);
+}
+
+std::size_t Document::removeComments()
+{
+    return m_backend->removeComments();
+}
+
+bool Document::removePersonalInfo()
+{
+    return m_backend->removePersonalInfo();
 }
 
 void Document::close()

@@ -64,6 +64,15 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
     load(packageRelationships);
     const auto relationships =
         ooxml::ReadRelationships(root(packageRelationships), "", file + ", part /" + packageRelationships);
+    for (const auto& relationship : relationships) {
+        if (relationship.external)
+            continue;
+        if (relationship.type.ends_with("/metadata/core-properties"))
+            m_coreProperties = entryFor(relationship.target);
+        else if (ooxml::IsType(relationship, "extended-properties") ||
+                 ooxml::IsType(relationship, "extendedProperties"))
+            m_appProperties = entryFor(relationship.target);
+    }
     const ooxml::Relationship* main = ooxml::FindByType(relationships, ooxml::kOfficeDocument);
     if (main == nullptr)
         throw Error(file + " is not a Word document package: its relationships name no main document part.");
@@ -225,6 +234,63 @@ void DocumentState::markChanged(const std::string& part)
 {
     m_changed.insert(part);
     m_withoutRevisions.erase(part);
+}
+
+bool DocumentState::mayHoldRevisions(const std::string& part) const
+{
+    return m_withoutRevisions.count(part) == 0 && m_released.count(part) == 0;
+}
+
+pugi::xml_node DocumentState::packagePart(const std::string& part)
+{
+    require();
+    const std::string entry = entryFor(part);
+    if (entry.empty() || m_removed.count(entry) != 0)
+        return {};
+    if (m_headersAndFooters.count(entry) != 0)
+        return root(entry);
+    load(entry);
+    return m_parts.at(entry)->document_element();
+}
+
+bool DocumentState::removeParts(const std::set<std::string>& parts)
+{
+    require();
+    std::set<std::string> gone;
+    for (const auto& part : parts) {
+        const std::string entry = part.empty() ? std::string() : entryFor(part);
+        if (entry.empty() || m_headersAndFooters.count(entry) != 0 || entry == m_stories.main)
+            continue;
+        gone.insert(entry);
+        if (const std::string own = ooxml::RelationshipsPartOf(entry); m_package->find(own))
+            gone.insert(own);
+    }
+    std::erase_if(gone, [&](const std::string& entry) { return m_removed.count(entry) != 0; });
+    if (gone.empty())
+        return false;
+    for (const auto& entry : gone) {
+        m_removed.insert(entry);
+        m_parts.erase(entry);
+        m_changed.erase(entry);
+    }
+    const std::string mainRelationshipsPart = ooxml::RelationshipsPartOf(m_stories.main);
+    if (const pugi::xml_node rels = packagePart(mainRelationshipsPart);
+        rels && ooxml::RemoveRelationshipsTo(rels, m_stories.main, gone))
+        markChanged(mainRelationshipsPart);
+    if (ooxml::RemoveOverrides(packagePart(kContentTypesPart), gone))
+        markChanged(kContentTypesPart);
+    std::erase_if(m_mainRelationships, [&](const ooxml::Relationship& relationship) {
+        return !relationship.external && gone.count(relationship.target) != 0;
+    });
+    m_relationshipsById.clear();
+    for (const auto& relationship : m_mainRelationships)
+        m_relationshipsById.emplace(relationship.id, &relationship);
+    for (std::string* listed : {&m_stories.footnotes, &m_stories.endnotes, &m_stories.comments, &m_stories.styles,
+                                &m_stories.numbering, &m_stories.settings, &m_stories.commentsExtended,
+                                &m_stories.commentsIds, &m_stories.commentsExtensible, &m_stories.people})
+        if (gone.count(*listed) != 0)
+            listed->clear();
+    return true;
 }
 
 const ooxml::PartNames& DocumentState::names()
@@ -440,7 +506,7 @@ package::StagedFile DocumentState::stage(const std::string& target)
             spooled->finish();
             replaced.emplace(part, std::move(spooled));
         }
-        package::WritePackage(*m_package, replaced, temp, target);
+        package::WritePackage(*m_package, replaced, temp, target, m_removed);
     });
 }
 

@@ -42,6 +42,18 @@ public:
     const ooxml::PartNames& names();
     const ooxml::StoryList& stories();
     void markChanged(const std::string& part);
+    // False for a part known to hold no tracked change: none was in its text, or the passes went through it.
+    bool mayHoldRevisions(const std::string& part) const;
+
+    // The root of any XML part of the package, read when first asked for; a null node when it is absent.
+    pugi::xml_node packagePart(const std::string& part);
+    // The document properties the package relationships name; "" when absent.
+    const std::string& corePropertiesPart() const { return m_coreProperties; }
+    const std::string& appPropertiesPart() const { return m_appProperties; }
+    // Leaves parts out of the saved package, with their own relationships, the main part's relationships
+    // to them and their content types. Stories and parts kept beside the comments are listed no more.
+    // False when none of them was there.
+    bool removeParts(const std::set<std::string>& parts);
 
     // Section properties in body order (a null node for a body without any).
     const std::vector<pugi::xml_node>& sections();
@@ -81,6 +93,9 @@ private:
     std::unique_ptr<package::PackageReader> m_package;
     std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> m_parts;
     std::unordered_set<std::string> m_changed;
+    std::unordered_set<std::string> m_removed;
+    std::string m_coreProperties;
+    std::string m_appProperties;
     // Parts whose text as read holds no tracked-change element; the passes skip them until they change.
     std::unordered_set<std::string> m_withoutRevisions;
     ooxml::StoryList m_stories;

@@ -3,12 +3,15 @@
 
 #include "engine/document/DocumentState.h"
 #include "engine/frames/Frames.h"
+#include "engine/ooxml/CommentMarks.h"
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/ooxml/XmlWalk.h"
 #include "engine/package/FormatDetection.h"
+#include "engine/privacy/Privacy.h"
 #include "engine/protection/Protection.h"
 
 #include <algorithm>
+#include <set>
 
 namespace engine {
 
@@ -45,6 +48,58 @@ std::size_t countChanges(pugi::xml_node root)
     return count;
 }
 
+std::size_t childElementCount(pugi::xml_node node)
+{
+    std::size_t count = 0;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        count += child.type() == pugi::node_element ? 1 : 0;
+    return count;
+}
+
+// The parts that can name people: every story and the style and list definitions.
+std::vector<std::string> partsNamingPeople(const ooxml::StoryList& stories)
+{
+    std::vector<std::string> parts = stories.referenceStories();
+    for (const auto& part : {stories.styles, stories.numbering})
+        if (!part.empty())
+            parts.push_back(part);
+    return parts;
+}
+
+// Runs edit on the root of every part that may hold a tracked change (and on the comments, whose authors
+// are named outside tracked changes), one header or footer tree at a time; marks the parts it changed.
+template <class Edit> bool editPeopleParts(DocumentState& document, Edit edit)
+{
+    const ooxml::StoryList stories = document.stories();
+    bool changed = false;
+    for (const auto& part : partsNamingPeople(stories)) {
+        if (part != stories.comments && !document.mayHoldRevisions(part))
+            continue;
+        if (edit(document.root(part))) {
+            document.markChanged(part);
+            changed = true;
+        }
+        document.releaseHeadersAndFooters();
+    }
+    return changed;
+}
+
+// True when some tracked change is left: its author is one of the people the people part lists.
+bool holdsRevisions(DocumentState& document)
+{
+    const ooxml::StoryList stories = document.stories();
+    for (const auto& part : partsNamingPeople(stories)) {
+        if (!document.mayHoldRevisions(part))
+            continue;
+        const pugi::xml_node root = document.root(part);
+        const bool holds = ooxml::HoldsRevisionElements(root, ooxml::PartNames(root));
+        document.releaseHeadersAndFooters();
+        if (holds)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 OoxmlBackend::OoxmlBackend(const std::string& path) : m_state(std::make_unique<DocumentState>(path)) {}
@@ -74,11 +129,8 @@ Contents OoxmlBackend::inspect()
     contents.revisions.endnotes = revisionsIn(stories.endnotes);
     contents.revisions.comments = revisionsIn(stories.comments);
     contents.revisions.stylesAndNumbering = revisionsIn(stories.styles) + revisionsIn(stories.numbering);
-    if (!stories.comments.empty()) {
-        const pugi::xml_node comments = document.root(stories.comments);
-        for (pugi::xml_node child = comments.first_child(); child; child = child.next_sibling())
-            contents.comments += child.type() == pugi::node_element ? 1 : 0;
-    }
+    if (!stories.comments.empty())
+        contents.comments = childElementCount(document.root(stories.comments));
     contents.frames = document.frames().size();
     contents.sections = document.sections().size();
     const pugi::xml_node settings = settingsRoot(document);
@@ -178,6 +230,42 @@ void OoxmlBackend::applyRevisions(const std::vector<Document::Story>& stories, M
     std::copy_if(stories.begin(), stories.end(), std::back_inserter(parts),
                  [](const std::string& part) { return !part.empty(); });
     m_state->applyRevisions(parts, mode == Mode::Accept);
+}
+
+std::size_t OoxmlBackend::removeComments()
+{
+    DocumentState& document = *m_state;
+    const ooxml::StoryList stories = document.stories();
+    const std::size_t comments = stories.comments.empty() ? 0 : childElementCount(document.root(stories.comments));
+    for (const auto& part : stories.referenceStories()) {
+        if (part == stories.comments)
+            continue;
+        if (ooxml::RemoveCommentMarks(document.root(part)) != 0)
+            document.markChanged(part);
+        document.releaseHeadersAndFooters();
+    }
+    document.removeParts({stories.comments, stories.commentsExtended, stories.commentsIds, stories.commentsExtensible});
+    // Tracked changes inside the comments went with them.
+    if (const std::string people = document.stories().people; !people.empty() && !holdsRevisions(document))
+        document.removeParts({people});
+    return comments;
+}
+
+bool OoxmlBackend::removePersonalInfo()
+{
+    DocumentState& document = *m_state;
+    bool changed = editPeopleParts(document, privacy::NeutraliseAuthors);
+    auto editPart = [&](const std::string& part, bool (*edit)(pugi::xml_node)) {
+        if (const pugi::xml_node root = part.empty() ? pugi::xml_node() : document.packagePart(part);
+            root && edit(root)) {
+            document.markChanged(part);
+            changed = true;
+        }
+    };
+    editPart(document.corePropertiesPart(), privacy::ClearCoreProperties);
+    editPart(document.appPropertiesPart(), privacy::RemoveCompanyAndManager);
+    editPart(document.stories().settings, privacy::KeepPersonalInformationOut);
+    return document.removeParts({document.stories().people}) || changed;
 }
 
 package::StagedFile OoxmlBackend::stage(const std::string& target)

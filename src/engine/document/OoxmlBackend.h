@@ -34,6 +34,9 @@ public:
     Document::Story headerFooter(std::size_t section, bool footer, int kind) override;
     void applyRevisions(const std::vector<Document::Story>& stories, Mode mode) override;
 
+    std::size_t removeComments() override;
+    bool removePersonalInfo() override;
+
     package::StagedFile stage(const std::string& target) override;
     void close() override;
     void requireOpen() const override;

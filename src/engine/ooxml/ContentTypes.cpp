@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
 
 namespace engine::ooxml {
 
@@ -23,6 +24,22 @@ std::string ContentTypeOf(pugi::xml_node typesRoot, const std::string& part)
             byDefault = node.attribute("ContentType").value();
     }
     return byDefault;
+}
+
+bool RemoveOverrides(pugi::xml_node typesRoot, const std::set<std::string>& parts)
+{
+    std::vector<pugi::xml_node> doomed;
+    for (pugi::xml_node node = typesRoot.first_child(); node; node = node.next_sibling()) {
+        if (LocalName(node.name()) != "Override")
+            continue;
+        const std::string_view partName = node.attribute("PartName").value();
+        if (std::any_of(parts.begin(), parts.end(),
+                        [&](const std::string& part) { return EqualNoCase(partName, "/" + part); }))
+            doomed.push_back(node);
+    }
+    for (const auto node : doomed)
+        typesRoot.remove_child(node);
+    return !doomed.empty();
 }
 
 bool IsWordMainContentType(std::string_view contentType)

@@ -3,6 +3,7 @@
 
 #include <pugixml.hpp>
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,9 @@ namespace engine::ooxml {
 
 // The content type of part (no leading slash): its Override, else the Default of its extension, else "".
 std::string ContentTypeOf(pugi::xml_node typesRoot, const std::string& part);
+
+// Removes the Override entries of these parts (no leading slash); true when any went.
+bool RemoveOverrides(pugi::xml_node typesRoot, const std::set<std::string>& parts);
 
 // True for the four main-part content types of Word documents and templates, macro-enabled or not.
 bool IsWordMainContentType(std::string_view contentType);

@@ -4,6 +4,8 @@
 #include "engine/Basics.h"
 #include "engine/ooxml/Namespaces.h"
 
+#include <algorithm>
+
 namespace engine::ooxml {
 
 namespace {
@@ -77,6 +79,22 @@ std::vector<Relationship> ReadRelationships(pugi::xml_node root, const std::stri
         relationships.push_back(std::move(relationship));
     }
     return relationships;
+}
+
+bool RemoveRelationshipsTo(pugi::xml_node root, const std::string& sourcePart, const std::set<std::string>& parts)
+{
+    std::vector<pugi::xml_node> doomed;
+    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element || LocalName(node.name()) != "Relationship" ||
+            std::string_view(node.attribute("TargetMode").value()) == "External")
+            continue;
+        const std::string target = ResolveTarget(sourcePart, node.attribute("Target").value());
+        if (std::any_of(parts.begin(), parts.end(), [&](const std::string& part) { return EqualNoCase(target, part); }))
+            doomed.push_back(node);
+    }
+    for (const auto node : doomed)
+        root.remove_child(node);
+    return !doomed.empty();
 }
 
 const Relationship* FindById(const std::vector<Relationship>& relationships, std::string_view id)

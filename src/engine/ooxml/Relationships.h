@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,7 @@ inline constexpr std::string_view kCommentsIds =
     "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds";
 inline constexpr std::string_view kCommentsExtensible =
     "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
+inline constexpr std::string_view kPeople = "http://schemas.microsoft.com/office/2011/relationships/people";
 
 // True when type is the officeDocument relationship type with this suffix, in either flavour.
 bool IsType(const Relationship& relationship, std::string_view suffix);
@@ -49,6 +51,10 @@ std::string ResolveTarget(const std::string& sourcePart, std::string_view target
 // lacks its Id or Target.
 std::vector<Relationship> ReadRelationships(pugi::xml_node root, const std::string& sourcePart,
                                             const std::string& where);
+
+// Removes from a parsed rels part of sourcePart the internal relationships whose target is one of parts;
+// true when any went.
+bool RemoveRelationshipsTo(pugi::xml_node root, const std::string& sourcePart, const std::set<std::string>& parts);
 
 // The relationship with this id.
 const Relationship* FindById(const std::vector<Relationship>& relationships, std::string_view id);

@@ -61,6 +61,7 @@ StoryList ListStories(const std::string& mainPart, const std::vector<Relationshi
     stories.commentsExtended = byFullType(kCommentsExtended);
     stories.commentsIds = byFullType(kCommentsIds);
     stories.commentsExtensible = byFullType(kCommentsExtensible);
+    stories.people = byFullType(kPeople);
     return stories;
 }
 

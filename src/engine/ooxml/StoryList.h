@@ -24,6 +24,8 @@ struct StoryList
     std::string commentsExtended;
     std::string commentsIds;
     std::string commentsExtensible;
+    // The people of the comments and tracked changes; not parsed when the document opens.
+    std::string people;
 
     // Every listed part, main first; all of them are parsed when the document opens.
     std::vector<std::string> all() const;

@@ -61,11 +61,11 @@ void WriteSource(zip_source_t* bytes, const std::string& path, const std::string
 } // namespace
 
 void WritePackage(const PackageReader& source, const ReplacedParts& replaced, const std::string& path,
-                  const std::string& shownAs)
+                  const std::string& shownAs, const std::unordered_set<std::string>& removed)
 {
     const std::string failed = "The document cannot be saved as " + Quoted(shownAs) + ": ";
     const auto& entries = source.entries();
-    auto copied = [&](std::size_t i) { return replaced.count(entries[i]) == 0; };
+    auto copied = [&](std::size_t i) { return replaced.count(entries[i]) == 0 && removed.count(entries[i]) == 0; };
     // Copied entries go out compressed as they are, so libzip never unpacks a deflated one and would pass
     // it on damaged; each is unpacked once here, before anything is written, to check its checksum. A
     // stored one libzip checks itself as it copies it, which fails the whole save (see below).
@@ -109,6 +109,8 @@ void WritePackage(const PackageReader& source, const ReplacedParts& replaced, co
 
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string& name = entries[i];
+        if (removed.count(name) != 0)
+            continue;
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(source.archive(), i, 0, &stat) != 0)

@@ -1,4 +1,5 @@
 // After every story was processed: notes and comments whose reference went are removed too.
+#include "engine/ooxml/CommentMarks.h"
 #include "engine/ooxml/TreeWalk.h"
 #include "engine/passes/Passes.h"
 #include "engine/passes/RevisionPasses.h"
@@ -67,23 +68,6 @@ std::set<std::string> RemoveUnreferenced(const std::vector<Candidate>& candidate
     return removed;
 }
 
-void RemoveCommentRanges(pugi::xml_node root, const std::set<std::string>& ids)
-{
-    const PartNames names(root);
-    std::vector<pugi::xml_node> ranges;
-    WalkTree(root, [&](pugi::xml_node node) {
-        const auto name = names.element(node);
-        if (!name.element)
-            return false;
-        if ((name.isW("commentRangeStart") || name.isW("commentRangeEnd")) &&
-            ids.contains(names.attrW(node, "id").value()))
-            ranges.push_back(node);
-        return true;
-    });
-    for (const auto node : ranges)
-        RemoveTree(node);
-}
-
 } // namespace
 
 namespace {
@@ -133,10 +117,9 @@ void RemoveOrphanedNotesAndComments(const NoteParts& parts, const NoteReferences
     if (removedComments.empty())
         return;
     for (const auto root : parts.storyRoots)
-        RemoveCommentRanges(ElementRoot(root), removedComments);
+        ooxml::RemoveCommentMarks(root, &removedComments);
     for (const auto root : {parts.footnotes, parts.endnotes})
-        if (root)
-            RemoveCommentRanges(ElementRoot(root), removedComments);
+        ooxml::RemoveCommentMarks(root, &removedComments);
 }
 
 } // namespace engine::passes

@@ -4,10 +4,9 @@
 #include "engine/Basics.h"
 #include "engine/ooxml/Namespaces.h"
 #include "engine/ooxml/RevisionCatalogue.h"
+#include "engine/ooxml/Settings.h"
 #include "engine/ooxml/TreeWalk.h"
 
-#include <algorithm>
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -15,23 +14,15 @@ namespace engine::protection {
 
 namespace {
 
+using ooxml::IsOn;
 using ooxml::Ns;
 using ooxml::PartNames;
-
-// On/off values; an absent value means on.
-bool isOn(pugi::xml_attribute value)
-{
-    if (!value)
-        return true;
-    const std::string_view text = value.value();
-    return text == "true" || text == "on" || text == "1";
-}
 
 pugi::xml_node enforcedProtection(pugi::xml_node settingsRoot, const PartNames& names)
 {
     const pugi::xml_node protection = names.child(settingsRoot, Ns::W, "documentProtection");
     const pugi::xml_attribute enforcement = names.attrW(protection, "enforcement");
-    if (!protection || !enforcement || !isOn(enforcement))
+    if (!protection || !enforcement || !IsOn(enforcement))
         return {};
     return protection;
 }
@@ -44,7 +35,7 @@ pugi::xml_node trackingSwitch(pugi::xml_node settingsRoot, const PartNames& name
 bool trackingOn(pugi::xml_node settingsRoot, const PartNames& names)
 {
     const pugi::xml_node track = trackingSwitch(settingsRoot, names);
-    return track && isOn(names.attrW(track, "val"));
+    return track && IsOn(names.attrW(track, "val"));
 }
 
 } // namespace
@@ -98,58 +89,7 @@ bool TurnTrackingOff(pugi::xml_node settingsRoot)
 
 bool TurnTrackingOn(pugi::xml_node settingsRoot)
 {
-    const PartNames names(settingsRoot);
-    if (trackingOn(settingsRoot, names))
-        return false;
-    passes::RemoveTree(trackingSwitch(settingsRoot, names));
-    // The settings that come before trackRevisions in the schema's fixed order.
-    static constexpr std::array<std::string_view, 31> kEarlier = {"writeProtection",
-                                                                  "view",
-                                                                  "zoom",
-                                                                  "removePersonalInformation",
-                                                                  "removeDateAndTime",
-                                                                  "doNotDisplayPageBoundaries",
-                                                                  "displayBackgroundShape",
-                                                                  "printPostScriptOverText",
-                                                                  "printFractionalCharacterWidth",
-                                                                  "printFormsData",
-                                                                  "embedTrueTypeFonts",
-                                                                  "embedSystemFonts",
-                                                                  "saveSubsetFonts",
-                                                                  "saveFormsData",
-                                                                  "mirrorMargins",
-                                                                  "alignBordersAndEdges",
-                                                                  "bordersDoNotSurroundHeader",
-                                                                  "bordersDoNotSurroundFooter",
-                                                                  "gutterAtTop",
-                                                                  "hideSpellingErrors",
-                                                                  "hideGrammaticalErrors",
-                                                                  "activeWritingStyle",
-                                                                  "proofState",
-                                                                  "formsDesign",
-                                                                  "attachedTemplate",
-                                                                  "linkStyles",
-                                                                  "stylePaneFormatFilter",
-                                                                  "stylePaneSortMethod",
-                                                                  "documentType",
-                                                                  "mailMerge",
-                                                                  "revisionView"};
-    pugi::xml_node after;
-    for (pugi::xml_node child = settingsRoot.first_child(); child; child = child.next_sibling()) {
-        const ooxml::ElementName name = names.element(child);
-        if (name.ns == Ns::W && std::find(kEarlier.begin(), kEarlier.end(), name.local) != kEarlier.end())
-            after = child;
-    }
-    const std::string element = names.qualify(Ns::W, "trackRevisions");
-    pugi::xml_node track =
-        after ? settingsRoot.insert_child_after(element.c_str(), after) : settingsRoot.prepend_child(element.c_str());
-    // The part's prefix may be declared only below the root, out of scope here.
-    const std::string_view prefix = ooxml::Split(track.name()).prefix;
-    if (const auto uri = ooxml::NamespaceInScope(track, prefix);
-        uri != ooxml::kWordNamespace && uri != ooxml::kWordStrictNamespace)
-        track.append_attribute(prefix.empty() ? "xmlns" : ("xmlns:" + std::string(prefix)).c_str())
-            .set_value(std::string(ooxml::kWordNamespace).c_str());
-    return true;
+    return ooxml::SwitchSettingOn(settingsRoot, "trackRevisions");
 }
 
 } // namespace engine::protection
