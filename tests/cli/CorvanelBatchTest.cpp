@@ -26,11 +26,7 @@ using Args = std::vector<std::string>;
 
 std::vector<std::string> lines(const std::string& text)
 {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
+    return testsupport::SplitLines(text);
 }
 
 std::vector<std::string> filesIn(const fs::path& folder)

@@ -22,11 +22,7 @@ const char* const kNames[] = {"tracked.doc", "tracked.dot", "tracked.rtf", "trac
 
 std::vector<std::string> lines(const std::string& text)
 {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
+    return testsupport::SplitLines(text);
 }
 
 class LegacyOffice : public testing::Test
@@ -143,6 +139,7 @@ TEST_F(LegacyOffice, AnOfficeThatHangsOrCrashesAtItsFirstStartCostsOnlyTheFirstD
         EXPECT_FALSE(fs::exists(out / "tracked.doc"));
         for (const char* name : {"tracked.rtf", "tracked.odt"}) {
             SCOPED_TRACE(name);
+            ASSERT_TRUE(fs::exists(out / name));
             const auto [text, left] = read(out / name);
             EXPECT_EQ(left, 0u);
             EXPECT_EQ(text.find("removed"), std::string::npos) << text;
