@@ -25,6 +25,14 @@ std::vector<std::string> lines(const std::string& text)
     return testsupport::SplitLines(text);
 }
 
+// The paragraphs that hold text: saving as Word 97 and reading back moves empty paragraphs around objects.
+std::vector<std::string> filledParagraphs(const std::string& text)
+{
+    std::vector<std::string> filled = lines(text);
+    std::erase_if(filled, [](const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; });
+    return filled;
+}
+
 class LegacyOffice : public testing::Test
 {
 protected:
@@ -143,6 +151,59 @@ TEST_F(LegacyOffice, AnOfficeThatHangsOrCrashesAtItsFirstStartCostsOnlyTheFirstD
             const auto [text, left] = read(out / name);
             EXPECT_EQ(left, 0u);
             EXPECT_EQ(text.find("removed"), std::string::npos) << text;
+        }
+    }
+}
+
+// The corpus's Word 97 documents with tracked changes, by MANIFEST.tsv; empty when the corpus is absent.
+std::vector<fs::path> corpusDocuments()
+{
+    const fs::path corpus = fs::path(CORVANEL_SOURCE_DIR).parent_path() / "shared" / "corpus";
+    std::ifstream manifest(corpus / "MANIFEST.tsv");
+    std::vector<fs::path> documents;
+    std::string line;
+    std::getline(manifest, line);
+    while (std::getline(manifest, line)) {
+        std::vector<std::string> fields;
+        std::istringstream row(line);
+        for (std::string field; std::getline(row, field, '\t');)
+            fields.push_back(field);
+        // relpath, ..., ext (7), format (8), status (9), has_revisions (10)
+        if (fields.size() > 10 && fields[7] == ".doc" && fields[9] == "ok" && fields[10] == "yes")
+            documents.push_back(corpus / fields[0]);
+    }
+    return documents;
+}
+
+TEST_F(LegacyOffice, CorpusDocumentsComeOutAsLibreOfficeCleansThem)
+{
+    const auto documents = corpusDocuments();
+    if (documents.empty())
+        GTEST_SKIP() << "the corpus is not beside the clone (../shared/corpus)";
+    for (const std::string mode : {"accept", "reject"}) {
+        SCOPED_TRACE(mode);
+        for (const auto& entry : fs::directory_iterator(out))
+            fs::remove(entry.path());
+        std::vector<std::string> args{mode, "--output", out.string()};
+        for (const auto& document : documents)
+            args.push_back(document.string());
+        const auto result = testsupport::RunBatchProgram(args, temp.path().string());
+        EXPECT_EQ(result.status, 0) << result.err;
+        for (const auto& document : documents) {
+            SCOPED_TRACE(document.string());
+            const fs::path output = out / document.filename();
+            ASSERT_TRUE(fs::exists(output));
+            EXPECT_EQ(engine::package::DetectFormat(output.string()), engine::package::FileFormat::Word97);
+            const auto [text, left] = read(output);
+            EXPECT_EQ(left, 0u);
+            // LibreOffice's own result: the same document with its frames removed (their text joins the
+            // body) and every change applied in the office.
+            engine::LegacyBackend source(document.string(), engine::package::FileFormat::Word97);
+            while (source.frameCount() > 0)
+                source.removeFrame(source.frame(0));
+            source.applyRevisions(source.documentStories(),
+                                  mode == "accept" ? engine::Mode::Accept : engine::Mode::Reject);
+            EXPECT_EQ(filledParagraphs(text), filledParagraphs(source.text()));
         }
     }
 }
