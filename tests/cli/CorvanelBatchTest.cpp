@@ -29,6 +29,19 @@ std::vector<std::string> lines(const std::string& text)
     return testsupport::SplitLines(text);
 }
 
+// Sets NAME=VALUE entries in the child before the program starts.
+std::function<bool()> withEnvironment(const std::vector<std::string>& entries)
+{
+    return [entries] {
+        for (const auto& entry : entries) {
+            const auto equals = entry.find('=');
+            if (::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1) != 0)
+                return false;
+        }
+        return true;
+    };
+}
+
 std::vector<std::string> filesIn(const fs::path& folder)
 {
     std::vector<std::string> names;
@@ -479,9 +492,11 @@ TEST(CorvanelBatch, CorpusGivesTheSameResultWithOneOrTwoJobs)
     for (const char* jobs : {"1", "2"}) {
         const fs::path out = temp.path() / (std::string("out") + jobs);
         fs::create_directories(out);
+        // The corpus's .doc files are reported alike without LibreOffice; its copies would differ in their
+        // save times.
         results.push_back(testsupport::RunBatchProgram(
             {"reject", "--turn-off-tracking", "--jobs", jobs, "--output", out.string(), corpus.string()},
-            temp.path().string()));
+            temp.path().string(), withEnvironment({"PATH=/nonexistent"})));
     }
     for (const auto& result : results) {
         EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status;
@@ -514,18 +529,6 @@ std::string word97Document()
         bytes += std::string{c, '\0'};
     bytes.resize(4096, '\0');
     return bytes;
-}
-
-std::function<bool()> withEnvironment(const std::vector<std::string>& entries)
-{
-    return [entries] {
-        for (const auto& entry : entries) {
-            const auto equals = entry.find('=');
-            if (::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1) != 0)
-                return false;
-        }
-        return true;
-    };
 }
 
 TEST(CorvanelBatch, WithoutLibreOfficeLegacyDocumentsAreReportedAndTheRestSaved)
