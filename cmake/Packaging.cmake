@@ -43,5 +43,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # time is named here: Qt's platform plugins and the fonts of the skin.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libreoffice-writer-nogui")
 include(CPack)

@@ -162,6 +162,14 @@ void WriteWrapped(const std::string& path, const std::uint8_t* data, std::size_t
 
 } // namespace
 
+// What is fuzzed is Corvanel's own engine: an input that mutates into an OpenDocument text is refused for
+// want of the LibreOffice bridge rather than started in an office.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ::setenv("CORVANEL_OFFICE_BRIDGE", "/nonexistent/corvanel-office", 1);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const auto folder = WorkFolder();

@@ -221,6 +221,8 @@ int RunBatchCommand(const CliOptions& options, engine::Automation& automation, s
             << '\n';
         return kBadUsage;
     }
+    // One LibreOffice for the run's .doc, .dot, .rtf and .odt documents, ended with the run.
+    const engine::OfficeBatch office;
     return BatchCommand(options, automation, err, showProgress, documents, stopRequested).run();
 }
 

@@ -12,7 +12,8 @@ namespace cli {
 
 bool IsWordDocumentName(const std::string& name)
 {
-    static constexpr std::array<const char*, 5> kExtensions = {".docx", ".docm", ".dotx", ".dotm", ".doc"};
+    static constexpr std::array<const char*, 8> kExtensions = {".docx", ".docm", ".dotx", ".dotm",
+                                                               ".doc",  ".dot",  ".rtf",  ".odt"};
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

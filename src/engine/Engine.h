@@ -148,4 +148,24 @@ private:
     std::unique_ptr<Backend> m_backend;
 };
 
+// Documents in the formats LibreOffice reads for the engine (.doc, .dot, .rtf, .odt) opened while an
+// OfficeBatch exists share one LibreOffice, started for the first of them, one document at a time, and
+// ended with the last OfficeBatch. Without one, each such document starts its own.
+class OfficeBatch
+{
+public:
+    OfficeBatch();
+    OfficeBatch(const OfficeBatch&) = delete;
+    OfficeBatch& operator=(const OfficeBatch&) = delete;
+    ~OfficeBatch();
+
+private:
+    std::shared_ptr<void> m_session;
+};
+
+// Why the document at path cannot be opened on this machine because what it needs (LibreOffice or
+// Corvanel's bridge to it) is missing, naming what to install; empty when nothing is missing or the file
+// is not such a document. The text names no file.
+std::string MissingOfficeFor(const std::string& path);
+
 } // namespace engine

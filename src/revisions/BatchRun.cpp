@@ -24,9 +24,36 @@ std::vector<std::string> listedPaths(BatchWindow& window, std::size_t count)
     return paths;
 }
 
+// What a batch tells once, at its end, about the documents it skipped because LibreOffice or Corvanel's
+// bridge to it is missing: one message for the batch, so the other documents go on unattended.
+struct MissingOffice
+{
+    std::size_t skipped = 0;
+    std::string reason;
+
+    bool skip(const std::string& path)
+    {
+        std::string missing = engine::MissingOfficeFor(path);
+        if (missing.empty())
+            return false;
+        if (skipped++ == 0)
+            reason = std::move(missing);
+        return true;
+    }
+
+    std::string message() const
+    {
+        return std::to_string(skipped) + (skipped == 1 ? " document was" : " documents were") +
+               " not processed: " + reason + ".";
+    }
+};
+
 // The loop over the list; the count is read once, when the loop starts.
 void processList(BatchWindow& window, const BatchServices& services, app::Trap& trap)
 {
+    // One LibreOffice for the legacy documents of the run, ended with it.
+    const engine::OfficeBatch office;
+    MissingOffice missingOffice;
     std::size_t count = 0;
     if (!trap.step(110, [&] { count = window.listCount(); }))
         return;
@@ -53,11 +80,15 @@ void processList(BatchWindow& window, const BatchServices& services, app::Trap& 
         trap.step(116, [&] { window.setProgressText("Processing: " + common::FileNameFromPath(path)); });
         trap.step(118, [&] { window.yield(); });
         trap.step(120, [&] { window.setMousePointer(kBusyPointer); });
+        if (missingOffice.skip(path))
+            continue;
         if (trap.test(122, [&] { return window.acceptSelected(); }))
             trap.step(124, [&] { AcceptAll(word1, path, window.check1State() != 0); });
         else
             trap.step(126, [&] { RejectAll(word1, path, window.check1State() != 0); });
     }
+    if (missingOffice.skipped > 0)
+        trap.step(128, [&] { services.prompts.message(missingOffice.message()); });
 }
 
 } // namespace

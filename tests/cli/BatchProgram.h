@@ -16,6 +16,9 @@ struct ProgramResult
     std::string err;
 };
 
+// The lines of text, without their line ends.
+std::vector<std::string> SplitLines(const std::string& text);
+
 // The whole content of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 

@@ -2,6 +2,7 @@
 #include "BatchProgram.h"
 #include "revisions/TrackedDocuments.h"
 #include "support/DocxBuilder.h"
+#include "support/FakeBridge.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -25,11 +26,20 @@ using Args = std::vector<std::string>;
 
 std::vector<std::string> lines(const std::string& text)
 {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
+    return testsupport::SplitLines(text);
+}
+
+// Sets NAME=VALUE entries in the child before the program starts.
+std::function<bool()> withEnvironment(const std::vector<std::string>& entries)
+{
+    return [entries] {
+        for (const auto& entry : entries) {
+            const auto equals = entry.find('=');
+            if (::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1) != 0)
+                return false;
+        }
+        return true;
+    };
 }
 
 std::vector<std::string> filesIn(const fs::path& folder)
@@ -543,9 +553,11 @@ TEST(CorvanelBatch, CorpusGivesTheSameResultWithOneOrTwoJobs)
     for (const char* jobs : {"1", "2"}) {
         const fs::path out = temp.path() / (std::string("out") + jobs);
         fs::create_directories(out);
+        // The corpus's .doc files are reported alike without LibreOffice; its copies would differ in their
+        // save times.
         results.push_back(testsupport::RunBatchProgram(
             {"reject", "--turn-off-tracking", "--jobs", jobs, "--output", out.string(), corpus.string()},
-            temp.path().string()));
+            temp.path().string(), withEnvironment({"PATH=/nonexistent"})));
     }
     for (const auto& result : results) {
         EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status;
@@ -563,6 +575,72 @@ TEST(CorvanelBatch, CorpusGivesTheSameResultWithOneOrTwoJobs)
         EXPECT_TRUE(testsupport::ReadWholeFile((temp.path() / "out1" / name).string()) ==
                     testsupport::ReadWholeFile((temp.path() / "out2" / name).string()));
     }
+}
+
+} // namespace
+
+namespace {
+
+// An OLE2 compound file with a WordDocument stream: what a Word 97 .doc is to the format check.
+std::string word97Document()
+{
+    std::string bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    bytes.resize(512, '\0');
+    for (const char c : std::string("WordDocument"))
+        bytes += std::string{c, '\0'};
+    bytes.resize(4096, '\0');
+    return bytes;
+}
+
+TEST(CorvanelBatch, WithoutLibreOfficeLegacyDocumentsAreReportedAndTheRestSaved)
+{
+    testsupport::TempDir temp;
+    const fs::path out = temp.path() / "out";
+    fs::create_directories(out);
+    const std::string old = temp.file("old.doc");
+    std::ofstream(old, std::ios::binary) << word97Document();
+    const std::string docx = testsupport::DocxBuilder().body(testsupport::kTrackedBody).write(temp.path(), "new.docx");
+    const auto result = testsupport::RunBatchProgram({"accept", "--jobs", "1", "--output", out.string(), old, docx},
+                                                     temp.path().string(), withEnvironment({"PATH=/nonexistent"}));
+    EXPECT_EQ(result.status, 1);
+    const auto errors = lines(result.err);
+    ASSERT_EQ(errors.size(), 1u) << result.err;
+    EXPECT_EQ(errors[0].rfind("corvanel-batch: " + old + ": ", 0), 0u) << errors[0];
+    EXPECT_NE(errors[0].find("LibreOffice is needed for Word 97 documents: install libreoffice-writer-nogui"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(filesIn(out), std::vector<std::string>{"new.docx"});
+}
+
+TEST(CorvanelBatch, LegacyDocumentsShareOneOfficeThatAHangCostsOnlyItsDocument)
+{
+    testsupport::TempDir temp;
+    testsupport::TempDir state;
+    const testsupport::FakeBridge bridge(state.path().string());
+    const fs::path in = temp.path() / "in";
+    const fs::path out = temp.path() / "out";
+    fs::create_directories(in / "sub");
+    fs::create_directories(out);
+    // The fake reads its documents as text: RTF, under every legacy name.
+    for (const char* name : {"a.doc", "b.rtf", "sub/c.odt", "sub/d.dot", "sub/hang.doc"})
+        std::ofstream(in / name) << "{\\rtf1 " << name << "}";
+    testsupport::DocxBuilder().body(testsupport::kTrackedBody).write(in, "e.docx");
+    std::ofstream(in / "notes.txt") << "not a document";
+    const auto result = testsupport::RunBatchProgram({"reject", "--jobs", "2", "--output", out.string(), in.string()},
+                                                     temp.path().string(), withEnvironment(bridge.environment(2)));
+    EXPECT_EQ(result.status, 1);
+    const auto errors = lines(result.err);
+    ASSERT_FALSE(errors.empty());
+    for (const auto& error : errors)
+        EXPECT_EQ(error.rfind("corvanel-batch: " + (in / "sub/hang.doc").string() + ": ", 0), 0u) << error;
+    EXPECT_NE(errors[0].find("LibreOffice did not finish within 2 s"), std::string::npos) << errors[0];
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"a.doc", "b.rtf", "c.odt", "d.dot", "e.docx"}));
+    EXPECT_EQ(testsupport::ReadWholeFile((out / "c.odt").string()), "reject:{\\rtf1 sub/c.odt}");
+    // The first office, then one after the hang if a document was left for it.
+    EXPECT_GE(bridge.starts(), 1);
+    EXPECT_LE(bridge.starts(), 2);
+    for (const int group : bridge.groups())
+        EXPECT_TRUE(testsupport::ProcessGroupGone(group));
 }
 
 } // namespace

@@ -357,3 +357,32 @@ TEST(BatchRun, NoOutputReplacesAnotherListedDocument)
 }
 
 } // namespace
+
+TEST(BatchRun, WithoutLibreOfficeLegacyDocumentsGetOneMessageForTheBatch)
+{
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path != nullptr ? path : "";
+    ::setenv("PATH", "/nonexistent", 1);
+    BatchFixture f;
+    f.automation.canCreate = true;
+    const std::filesystem::path out = f.temp.path() / "out";
+    std::filesystem::create_directories(out);
+    f.window.folder = out.string();
+    const auto legacy = [&](const std::string& name) {
+        std::ofstream(f.temp.file(name)) << "{\\rtf1 old}";
+        return f.temp.file(name);
+    };
+    f.window.paths = {legacy("a.doc"),
+                      testsupport::DocxBuilder().body(testsupport::kTrackedBody).write(f.temp.path(), "b.docx"),
+                      legacy("c.rtf")};
+    f.run();
+    ::setenv("PATH", savedPath.c_str(), 1);
+
+    EXPECT_EQ(f.prompts.messages(), (Texts{"2 documents were not processed: LibreOffice is needed for RTF documents: "
+                                           "install libreoffice-writer-nogui.",
+                                           "Done."}));
+    EXPECT_TRUE(f.reporter.lines().empty());
+    EXPECT_EQ(f.window.progressValues(), (std::vector<int>{33, 66, 100, 0}));
+    EXPECT_TRUE(std::filesystem::exists(out / "b.docx"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), std::filesystem::directory_iterator()), 1);
+}

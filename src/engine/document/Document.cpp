@@ -1,7 +1,9 @@
 // engine::Document: the whole-document clean, built from the single steps of the back end.
 #include "engine/Engine.h"
 #include "engine/document/Backend.h"
+#include "engine/document/LegacyBackend.h"
 #include "engine/document/OoxmlBackend.h"
+#include "engine/office/OfficeSession.h"
 #include "engine/package/FormatDetection.h"
 
 #include <algorithm>
@@ -40,11 +42,25 @@ std::string Backend::formatName() const
 
 std::unique_ptr<Backend> OpenBackend(const std::string& path)
 {
-    // Zip packages are the only format read so far; for anything else this says what the file is.
-    // Back ends for other formats go before it.
-    package::RequireZipPackage(path);
-    return std::make_unique<OoxmlBackend>(path);
+    const package::FileFormat format = package::DetectFormat(path);
+    if (format == package::FileFormat::Package)
+        return std::make_unique<OoxmlBackend>(path);
+    return std::make_unique<LegacyBackend>(path, format);
 }
+
+std::string MissingOfficeFor(const std::string& path)
+{
+    try {
+        const package::FileFormat format = package::DetectFormat(path);
+        return format == package::FileFormat::Package ? std::string()
+                                                      : office::FindInstallation(LegacyKind(format)).problem;
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+OfficeBatch::OfficeBatch() : m_session(office::Session::Shared()) {}
+OfficeBatch::~OfficeBatch() = default;
 
 Document Document::open(const std::string& path)
 {

@@ -21,8 +21,35 @@ constexpr std::string_view kZipMagic("PK\x03\x04", 4);
 constexpr std::string_view kEmptyZipMagic("PK\x05\x06", 4);
 constexpr std::string_view kCompoundFileMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
-const std::string kOnlyPackages =
-    " Only Word documents and templates in the .docx, .docm, .dotx and .dotm formats can be processed.";
+const std::string kOnlyPackages = " Only Word documents and templates (.docx, .docm, .dotx, .dotm, .doc, .dot), RTF "
+                                  "documents and OpenDocument text documents (.odt) can be processed.";
+
+// The first entry of an OpenDocument package is its uncompressed media type, named "mimetype".
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::string_view kMimetypeEntry = "mimetype";
+constexpr std::string_view kOdfText = "application/vnd.oasis.opendocument.text";
+
+std::size_t littleEndian16(std::string_view bytes, std::size_t at)
+{
+    return static_cast<unsigned char>(bytes[at]) | static_cast<std::size_t>(static_cast<unsigned char>(bytes[at + 1]))
+                                                       << 8;
+}
+
+bool isOdfText(std::string_view head)
+{
+    if (head.size() < kLocalHeaderSize || littleEndian16(head, 26) != kMimetypeEntry.size() ||
+        head.substr(kLocalHeaderSize, kMimetypeEntry.size()) != kMimetypeEntry)
+        return false;
+    const std::size_t data = kLocalHeaderSize + kMimetypeEntry.size() + littleEndian16(head, 28);
+    if (data > head.size())
+        return false;
+    const std::string_view type = head.substr(data);
+    if (!type.starts_with(kOdfText))
+        return false;
+    // A master document or a web page shares the prefix; a template is text too.
+    const std::string_view rest = type.substr(kOdfText.size());
+    return !rest.starts_with("-") || rest.starts_with("-template");
+}
 
 // Compound files keep stream names in UTF-16LE in their directory sectors, which may lie anywhere in the
 // file; scanning in chunks keeps memory bounded.
@@ -89,7 +116,7 @@ std::string Quoted(const std::string& path)
     return "\"" + path + "\"";
 }
 
-void RequireZipPackage(const std::string& path)
+FileFormat DetectFormat(const std::string& path)
 {
     const std::string file = Quoted(path);
     struct stat info
@@ -128,20 +155,21 @@ void RequireZipPackage(const std::string& path)
 
     if (head.empty())
         throw Error(file + " cannot be opened: the file is empty.");
-    if (head.starts_with(kZipMagic) || head.starts_with(kEmptyZipMagic))
-        return;
+    if (head.starts_with(kZipMagic))
+        return isOdfText(head) ? FileFormat::OpenDocumentText : FileFormat::Package;
+    if (head.starts_with(kEmptyZipMagic))
+        return FileFormat::Package;
     if (head.starts_with(kCompoundFileMagic)) {
         std::ifstream in(path, std::ios::binary);
         if (containsUtf16Name(in, "EncryptedPackage") || containsUtf16Name(in, "EncryptionInfo"))
             throw Error(file + " is protected by a password to open (the document is encrypted). Remove the "
                                "password in Word and try again.");
         if (containsUtf16Name(in, "WordDocument"))
-            throw Error(file + " is a Word 97-2003 document (.doc format)." + kOnlyPackages +
-                        " Save it as .docx in Word first.");
+            return FileFormat::Word97;
         throw Error(file + " is an older Office file (compound file), not a Word document package." + kOnlyPackages);
     }
     if (head.starts_with("{\\rtf"))
-        throw Error(file + " is a Rich Text Format (RTF) document, not a Word document package." + kOnlyPackages);
+        return FileFormat::Rtf;
     const std::string_view text = skipBomAndSpace(head);
     if (text.starts_with("<"))
         throw Error(describeXml(file, text));
@@ -150,6 +178,20 @@ void RequireZipPackage(const std::string& path)
     if (looksLikeText(head))
         throw Error(file + " holds plain text, not a Word document package." + kOnlyPackages);
     throw Error(file + " is not a Word document package (its content is not recognised)." + kOnlyPackages);
+}
+
+void RequireZipPackage(const std::string& path)
+{
+    switch (DetectFormat(path)) {
+    case FileFormat::Package:
+        return;
+    case FileFormat::Word97:
+        throw Error(Quoted(path) + " is a Word 97-2003 document (.doc format), not a zipped document package.");
+    case FileFormat::Rtf:
+        throw Error(Quoted(path) + " is a Rich Text Format (RTF) document, not a zipped document package.");
+    case FileFormat::OpenDocumentText:
+        throw Error(Quoted(path) + " is an OpenDocument text document, not a Word document package.");
+    }
 }
 
 } // namespace engine::package
