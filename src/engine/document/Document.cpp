@@ -14,6 +14,13 @@ constexpr int kHeaderFooterKinds = 3; // primary, first page, even pages
 
 } // namespace
 
+const char* StoryKindName(StoryKind kind)
+{
+    static constexpr const char* kNames[kStoryKinds] = {"main",     "headers",   "footers", "footnotes", "endnotes",
+                                                        "comments", "textBoxes", "styles",  "numbering"};
+    return kNames[static_cast<std::size_t>(kind)];
+}
+
 std::unique_ptr<Backend> OpenBackend(const std::string& path)
 {
     // Zip packages are the only format read so far; for anything else this says what the file is.
