@@ -19,6 +19,9 @@ struct ProgramResult
 // The whole content of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
+// text cut at its line breaks.
+std::vector<std::string> Lines(const std::string& text);
+
 // Runs corvanel-batch with args; its output and errors are captured through files in scratchFolder.
 // inChild, when given, runs in the child just before the program starts (after the captures are set up);
 // it may change the child's streams, limits or user, and returns false when it cannot (the status is then

@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,15 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
-
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
 
 std::vector<std::string> filesIn(const fs::path& folder)
 {
@@ -111,7 +101,7 @@ TEST(CorvanelBatch, DocumentsThatCannotBeReadAreReportedOneLineEach)
             temp.path().string());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        const auto errors = lines(result.err);
+        const auto errors = testsupport::Lines(result.err);
         ASSERT_EQ(errors.size(), 2u) << result.err;
         EXPECT_EQ(errors[0].rfind("corvanel-batch: " + damaged + ": ", 0), 0u) << errors[0];
         EXPECT_NE(errors[0].find("(in Pellucor2021/08/31.Word1.AcceptAll at line 102)"), std::string::npos);
@@ -203,7 +193,7 @@ TEST(CorvanelBatch, ProtectedAndDamagedDocumentsAreReportedInListOrder)
             temp.path().string());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        const auto errors = lines(result.err);
+        const auto errors = testsupport::Lines(result.err);
         ASSERT_EQ(errors.size(), 2u) << result.err;
         EXPECT_EQ(errors[0],
                   "corvanel-batch: " + locked + ": locked.docx is protected. Please remove read-only protection");
@@ -311,7 +301,7 @@ TEST(CorvanelBatch, AnOutputNeverReplacesAnotherDocumentOfTheBatch)
                 {"accept", "--jobs", jobs, "--output", (temp.path() / output).string(), a.string(), b.string()},
                 temp.path().string());
             EXPECT_EQ(result.status, 1);
-            const auto errors = lines(result.err);
+            const auto errors = testsupport::Lines(result.err);
             ASSERT_EQ(errors.size(), 1u) << result.err;
             EXPECT_EQ(errors[0].rfind("corvanel-batch: " + (a / "report.docx").string() + ": ", 0), 0u) << errors[0];
             EXPECT_NE(errors[0].find("it would replace \"" + listed + "\""), std::string::npos) << errors[0];
@@ -341,7 +331,7 @@ TEST(CorvanelBatch, ASaveFailureNamesTheOutputNotATemporaryFile)
             return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
         });
     EXPECT_EQ(result.status, 1);
-    const auto errors = lines(result.err);
+    const auto errors = testsupport::Lines(result.err);
     ASSERT_EQ(errors.size(), 1u) << result.err;
     EXPECT_NE(errors[0].find("cannot be saved as \"" + (out / "doc.docx").string() + "\": "), std::string::npos)
         << errors[0];
@@ -362,7 +352,7 @@ TEST(CorvanelBatch, NamesWithControlCharactersAreQuotedOneLineEach)
     const auto result = testsupport::RunBatchProgram({"accept", "--jobs", "1", "--output", out.string(), in.string()},
                                                      temp.path().string());
     EXPECT_EQ(result.status, 1);
-    const auto errors = lines(result.err);
+    const auto errors = testsupport::Lines(result.err);
     ASSERT_EQ(errors.size(), 1u) << result.err;
     const std::string quoted = "'" + in.string() + "/a'$'\\n''b'$'\\033''[31m.docx'";
     EXPECT_EQ(errors[0].rfind("corvanel-batch: " + quoted + ": " + quoted + " ", 0), 0u) << errors[0];
@@ -489,7 +479,7 @@ TEST(CorvanelBatch, CorpusGivesTheSameResultWithOneOrTwoJobs)
     for (const auto& result : results) {
         EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status;
         EXPECT_EQ(result.out, "");
-        for (const auto& line : lines(result.err))
+        for (const auto& line : testsupport::Lines(result.err))
             EXPECT_EQ(line.rfind("corvanel-batch: " + corpus.string() + "/", 0), 0u) << line;
     }
     EXPECT_EQ(results[0].status, results[1].status);
