@@ -1,5 +1,6 @@
 // corvanel-batch inspect end to end: the built program run over documents made in the test.
 #include "BatchProgram.h"
+#include "CorpusFiles.h"
 #include "common/TerminalText.h"
 #include "support/DocxBuilder.h"
 #include "support/TempDir.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -137,6 +139,44 @@ TEST(CorvanelBatchInspect, NamesWithControlCharactersAreQuotedInText)
     ASSERT_EQ(report.size(), 2U) << result.out;
     EXPECT_NE(report[0].find(common::QuotedForTerminal("Eve\033[31mRed\nrm") + " (creator)"), std::string::npos)
         << report[0];
+}
+
+} // namespace
+
+namespace {
+
+TEST(CorvanelBatchInspect, CorpusDocumentsWithTrackedChangesAreFlagged)
+{
+    const auto corpus = corpus::CorpusFolder();
+    if (!corpus)
+        GTEST_SKIP() << "no document corpus (../shared/corpus beside the clone)";
+    testsupport::TempDir temp;
+    // Every document of the corpus in one run: one object each, the unreadable ones too.
+    const auto all =
+        testsupport::RunBatchProgram({"inspect", "--json", "--jobs", "2", corpus->string()}, temp.path().string());
+    EXPECT_EQ(all.status, 1);
+    std::map<std::string, nlohmann::json> byPath;
+    for (const auto& line : testsupport::Lines(all.out)) {
+        const auto object = nlohmann::json::parse(line);
+        EXPECT_TRUE(object.at("ok") == true || object.at("error").is_string()) << line;
+        EXPECT_TRUE(byPath.emplace(object.at("path").get<std::string>(), object).second) << line;
+    }
+    const auto packages = corpus::PackagesWithRevisions(*corpus);
+    ASSERT_FALSE(packages.empty());
+    for (const auto& relpath : packages) {
+        SCOPED_TRACE(relpath);
+        const std::string path = (*corpus / relpath).string();
+        const auto found = byPath.find(path);
+        ASSERT_NE(found, byPath.end());
+        EXPECT_EQ(found->second.at("ok"), true);
+        EXPECT_GT(found->second.at("changes").at("total").get<std::size_t>(), 0U);
+    }
+    // Each of them alone makes the status 1.
+    for (std::size_t i = 0; i < packages.size(); i += 25) {
+        const auto one =
+            testsupport::RunBatchProgram({"inspect", (*corpus / packages[i]).string()}, temp.path().string());
+        EXPECT_EQ(one.status, 1) << packages[i] << "\n" << one.out << one.err;
+    }
 }
 
 } // namespace
