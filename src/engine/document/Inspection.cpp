@@ -101,13 +101,14 @@ void countChange(const ooxml::RevisionName& revision, pugi::xml_node node, const
 
 // One walk over a story part: its tracked changes (text boxes of the main text apart), the authors of
 // its changes and its hidden runs.
-void inspectStory(pugi::xml_node root, StoryKind kind, Contents& contents, People& people)
+void inspectStory(pugi::xml_node root, const ooxml::PartNames& names, StoryKind kind, Contents& contents,
+                  People& people)
 {
-    const ooxml::PartNames names(root);
     ChangeKinds& own = contents.changesIn(kind);
     ChangeKinds& textBoxes = contents.changesIn(StoryKind::TextBoxes);
-    std::size_t inTextBox = 0;
-    std::size_t inSnapshot = 0;
+    // The outermost text box and recorded earlier properties the walk is in; left, they are null again.
+    pugi::xml_node textBox;
+    pugi::xml_node snapshot;
     ooxml::WalkTree(
         root,
         [&](pugi::xml_node node) {
@@ -115,25 +116,24 @@ void inspectStory(pugi::xml_node root, StoryKind kind, Contents& contents, Peopl
             if (!name.element)
                 return false;
             if (const ooxml::RevisionName* revision = names.revision(name)) {
-                countChange(*revision, node, names, inTextBox > 0 ? textBoxes : own);
+                countChange(*revision, node, names, textBox ? textBoxes : own);
                 people.add(names.attrW(node, "author").value(), "revisions");
-                inSnapshot += revision->role == Role::Snapshot ? 1 : 0;
+                if (revision->role == Role::Snapshot && !snapshot)
+                    snapshot = node;
             } else if (name.isW("txbxContent")) {
-                inTextBox += kind == StoryKind::Main ? 1 : 0;
-            } else if (name.isW("vanish") && inSnapshot == 0 && names.isW(node.parent(), "rPr") &&
+                if (kind == StoryKind::Main && !textBox)
+                    textBox = node;
+            } else if (name.isW("vanish") && !snapshot && names.isW(node.parent(), "rPr") &&
                        switchedOn(names.attrW(node, "val"))) {
                 ++contents.hiddenText;
             }
             return true;
         },
         [&](pugi::xml_node node) {
-            const ooxml::ElementName name = names.element(node);
-            if (!name.element)
-                return;
-            if (const ooxml::RevisionName* revision = names.revision(name))
-                inSnapshot -= revision->role == Role::Snapshot ? 1 : 0;
-            else if (name.isW("txbxContent"))
-                inTextBox -= kind == StoryKind::Main ? 1 : 0;
+            if (node == snapshot)
+                snapshot = pugi::xml_node();
+            if (node == textBox)
+                textBox = pugi::xml_node();
         });
 }
 
@@ -204,15 +204,18 @@ void InspectPackage(DocumentState& document, Contents& contents)
     const ooxml::StoryList& stories = document.stories();
     People people(contents.people);
     auto story = [&](const std::string& part, StoryKind kind) {
-        if (!part.empty())
-            inspectStory(document.root(part), kind, contents, people);
+        if (part.empty())
+            return;
+        const pugi::xml_node root = document.root(part);
+        if (kind == StoryKind::Headers && ooxml::PartNames::localOf(root.name()) == "ftr")
+            kind = StoryKind::Footers;
+        inspectStory(root, ooxml::PartNames(root), kind, contents, people);
     };
-    story(stories.main, StoryKind::Main);
+    // The main part's namespaces are known already.
+    inspectStory(document.root(stories.main), document.names(), StoryKind::Main, contents, people);
     // One header or footer tree at a time: a mail merge has thousands.
     for (const auto& part : stories.headersAndFooters) {
-        const pugi::xml_node root = document.root(part);
-        inspectStory(root, ooxml::PartNames::localOf(root.name()) == "ftr" ? StoryKind::Footers : StoryKind::Headers,
-                     contents, people);
+        story(part, StoryKind::Headers);
         document.releaseHeadersAndFooters();
     }
     story(stories.footnotes, StoryKind::Footnotes);
