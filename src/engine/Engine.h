@@ -86,7 +86,7 @@ const char* StoryKindName(StoryKind kind);
 struct Person
 {
     std::string name;
-    std::vector<std::string> where; // in the order above, each once
+    std::vector<std::string> where; // each once
 };
 
 // What a document holds, as inspect() reports it. A back end that cannot tell a field leaves it empty.

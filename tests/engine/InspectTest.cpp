@@ -83,6 +83,7 @@ DocxBuilder everything()
         .footnotes(R"(<w:footnote w:id="1">)" + paragraph(ins("Nia Note", "note")) + "</w:footnote>")
         .comments(R"(<w:comment w:id="0" w:author="Cy Commenter" w:initials="CC">)" +
                   paragraph(ins("Ann Author", "reply")) + "</w:comment>")
+        .styles(R"(<w:style w:type="character" w:styleId="Secret"><w:rPr><w:vanish/></w:rPr></w:style>)")
         .settings(R"(<w:trackRevisions/><w:docVars><w:docVar w:name="Matter" w:val="42"/></w:docVars>)")
         .related(
             "people.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.people+xml",
@@ -138,7 +139,8 @@ TEST(EngineInspect, ReportsEveryItemWhereItIs)
     EXPECT_EQ(contents.revisions.total(), 12U);
 
     EXPECT_EQ(contents.comments, 1U);
-    EXPECT_EQ(contents.hiddenText, 1U); // not the one switched off, nor the earlier properties
+    // Not the one switched off, the earlier properties, nor the style definition.
+    EXPECT_EQ(contents.hiddenText, 1U);
     EXPECT_TRUE(contents.trackingOn);
     EXPECT_EQ(contents.variables, std::vector<std::string>{"Matter"});
     EXPECT_EQ(contents.customProperties, std::vector<std::string>{"Client"});

@@ -106,6 +106,8 @@ void inspectStory(pugi::xml_node root, const ooxml::PartNames& names, StoryKind 
 {
     ChangeKinds& own = contents.changesIn(kind);
     ChangeKinds& textBoxes = contents.changesIn(StoryKind::TextBoxes);
+    // Style and list definitions are not text: a hidden style only hides what uses it.
+    const bool countsHidden = kind != StoryKind::Styles && kind != StoryKind::Numbering;
     // The outermost text box and recorded earlier properties the walk is in; left, they are null again.
     pugi::xml_node textBox;
     pugi::xml_node snapshot;
@@ -123,7 +125,7 @@ void inspectStory(pugi::xml_node root, const ooxml::PartNames& names, StoryKind 
             } else if (name.isW("txbxContent")) {
                 if (kind == StoryKind::Main && !textBox)
                     textBox = node;
-            } else if (name.isW("vanish") && !snapshot && names.isW(node.parent(), "rPr") &&
+            } else if (name.isW("vanish") && countsHidden && !snapshot && names.isW(node.parent(), "rPr") &&
                        switchedOn(names.attrW(node, "val"))) {
                 ++contents.hiddenText;
             }
