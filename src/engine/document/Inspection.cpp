@@ -101,9 +101,11 @@ void countChange(const ooxml::RevisionName& revision, pugi::xml_node node, const
 
 // One walk over a story part: its tracked changes (text boxes of the main text apart), the authors of
 // its changes and its hidden runs.
-void inspectStory(pugi::xml_node root, const ooxml::PartNames& names, StoryKind kind, Contents& contents,
+// Returns whether the part holds frame properties outside text boxes.
+bool inspectStory(pugi::xml_node root, const ooxml::PartNames& names, StoryKind kind, Contents& contents,
                   People& people)
 {
+    bool frameProperties = false;
     ChangeKinds& own = contents.changesIn(kind);
     ChangeKinds& textBoxes = contents.changesIn(StoryKind::TextBoxes);
     // Style and list definitions are not text: a hidden style only hides what uses it.
@@ -125,6 +127,8 @@ void inspectStory(pugi::xml_node root, const ooxml::PartNames& names, StoryKind 
             } else if (name.isW("txbxContent")) {
                 if (kind == StoryKind::Main && !textBox)
                     textBox = node;
+            } else if (name.isW("framePr")) {
+                frameProperties = frameProperties || !textBox;
             } else if (name.isW("vanish") && countsHidden && !snapshot && names.isW(node.parent(), "rPr") &&
                        switchedOn(names.attrW(node, "val"))) {
                 ++contents.hiddenText;
@@ -137,6 +141,7 @@ void inspectStory(pugi::xml_node root, const ooxml::PartNames& names, StoryKind 
             if (node == textBox)
                 textBox = pugi::xml_node();
         });
+    return frameProperties;
 }
 
 void inspectComments(pugi::xml_node root, Contents& contents, People& people)
@@ -213,8 +218,9 @@ void InspectPackage(DocumentState& document, Contents& contents)
             kind = StoryKind::Footers;
         inspectStory(root, ooxml::PartNames(root), kind, contents, people);
     };
-    // The main part's namespaces are known already.
-    inspectStory(document.root(stories.main), document.names(), StoryKind::Main, contents, people);
+    // The main part's namespaces are known already; its frames are looked for only when it has frame properties.
+    if (inspectStory(document.root(stories.main), document.names(), StoryKind::Main, contents, people))
+        contents.frames = document.frames().size();
     // One header or footer tree at a time: a mail merge has thousands.
     for (const auto& part : stories.headersAndFooters) {
         story(part, StoryKind::Headers);

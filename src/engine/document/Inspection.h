@@ -7,7 +7,7 @@ namespace engine {
 
 class DocumentState;
 
-// Fills contents' tracked changes, comments, people, hidden text, variables and custom properties,
+// Fills contents' tracked changes, comments, frames, people, hidden text, variables and custom properties,
 // parsing every part the document does not keep once.
 void InspectPackage(DocumentState& document, Contents& contents);
 

@@ -39,7 +39,6 @@ Contents OoxmlBackend::inspect()
     DocumentState& document = *m_state;
     Contents contents;
     InspectPackage(document, contents);
-    contents.frames = document.frames().size();
     contents.sections = document.sections().size();
     const pugi::xml_node settings = settingsRoot(document);
     contents.trackingOn = protection::TrackingOn(settings);
