@@ -203,3 +203,24 @@ TEST(EngineInspect, LeavesTheFileAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EngineInspect, DamagedPropertiesPartIsAnErrorNamingIt)
+{
+    TempDir dir;
+    const std::string path = withProperties(DocxBuilder(), "Ann", "Acme")
+                                 .part("docProps/app.xml", "<Properties><Company>")
+                                 .write(dir.path(), "in.docx");
+    auto document = engine::Document::open(path);
+    try {
+        document.inspect();
+        FAIL() << "a broken app properties part was read";
+    } catch (const engine::Error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("in.docx"), std::string::npos) << message;
+        EXPECT_NE(message.find("docProps/app.xml"), std::string::npos) << message;
+    }
+}
+
+} // namespace
