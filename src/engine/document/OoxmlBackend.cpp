@@ -4,8 +4,6 @@
 #include "engine/document/DocumentState.h"
 #include "engine/document/Inspection.h"
 #include "engine/frames/Frames.h"
-#include "engine/ooxml/RevisionCatalogue.h"
-#include "engine/ooxml/XmlWalk.h"
 #include "engine/package/FormatDetection.h"
 #include "engine/protection/Protection.h"
 
