@@ -37,6 +37,33 @@ bool fail(const char* what, const std::string& detail)
 
 } // namespace
 
+bool ReadFloor(const char* input)
+{
+    int error = 0;
+    zip_t* in = zip_open(input, ZIP_RDONLY, &error);
+    if (in == nullptr)
+        return fail("cannot open", input);
+    bool read = true;
+    const zip_int64_t count = zip_get_num_entries(in, 0);
+    for (zip_uint64_t i = 0; read && i < static_cast<zip_uint64_t>(count); ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(in, i, 0, &stat) != 0 || !isXml(stat.name))
+            continue;
+        std::string bytes(stat.size, '\0');
+        zip_file_t* file = zip_fopen_index(in, i, 0);
+        read = file != nullptr && zip_fread(file, bytes.data(), bytes.size()) == static_cast<zip_int64_t>(bytes.size());
+        if (file != nullptr)
+            zip_fclose(file);
+        pugi::xml_document document;
+        read = read && document.load_buffer_inplace(bytes.data(), bytes.size(), kParseFlags);
+        if (!read)
+            fail("cannot read", stat.name);
+    }
+    zip_discard(in);
+    return read;
+}
+
 bool RewriteFloor(const char* input, const char* output)
 {
     int error = 0;

@@ -1,5 +1,6 @@
-// In-process timings of the engine's accept-all and reject-all, beside the package-rewrite floor, for
-// each document named on the command line: bench_engine [benchmark options] FILE...
+// In-process timings of the engine's accept-all and reject-all beside the package-rewrite floor, and of its
+// inspection beside the read floor, for each document named on the command line:
+// bench_engine [benchmark options] FILE...
 #include "Floor.h"
 #include "engine/Engine.h"
 
@@ -7,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,6 +29,24 @@ std::string OutputPath()
         .string();
 }
 
+// Times step; an exception it throws ends the timing with its message.
+void Register(const std::string& label, const std::function<void()>& step)
+{
+    benchmark::RegisterBenchmark(label.c_str(),
+                                 [step](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         try {
+                                             step();
+                                         } catch (const std::exception& error) {
+                                             state.SkipWithError(error.what());
+                                             break;
+                                         }
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -35,32 +56,17 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string input = argv[i];
         const std::string name = std::filesystem::path(input).filename().string();
-        for (const char* mode : {"accept", "reject"}) {
-            const bool accept = std::string(mode) == "accept";
-            benchmark::RegisterBenchmark((std::string(mode) + "/" + name).c_str(),
-                                         [=](benchmark::State& state) {
-                                             for (auto _ : state) {
-                                                 try {
-                                                     Process(input, output, accept);
-                                                 } catch (const engine::Error& error) {
-                                                     state.SkipWithError(error.what());
-                                                     break;
-                                                 }
-                                             }
-                                         })
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
-        }
-        benchmark::RegisterBenchmark(("floor/" + name).c_str(),
-                                     [=](benchmark::State& state) {
-                                         for (auto _ : state)
-                                             if (!RewriteFloor(input.c_str(), output.c_str())) {
-                                                 state.SkipWithError("the floor rewrite failed");
-                                                 break;
-                                             }
-                                     })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        Register("accept/" + name, [=] { Process(input, output, true); });
+        Register("reject/" + name, [=] { Process(input, output, false); });
+        Register("floor/" + name, [=] {
+            if (!RewriteFloor(input.c_str(), output.c_str()))
+                throw std::runtime_error("the floor rewrite failed");
+        });
+        Register("inspect/" + name, [=] { benchmark::DoNotOptimize(engine::Document::open(input).inspect()); });
+        Register("readfloor/" + name, [=] {
+            if (!ReadFloor(input.c_str()))
+                throw std::runtime_error("the floor read failed");
+        });
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,19 +2,15 @@
 
 #include "cli/DocumentCollection.h"
 #include "cli/DocumentLog.h"
+#include "cli/OrderedRun.h"
 #include "common/PathHelpers.h"
 #include "common/TerminalText.h"
 #include "revisions/BatchDocuments.h"
 #include "revisions/Word1.h"
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace cli {
 
@@ -95,43 +91,17 @@ private:
     void runParallel()
     {
         const std::size_t count = m_documents.size();
-        std::vector<std::optional<DocumentResult>> results(count);
-        std::mutex mutex;
-        std::condition_variable ready;
-        std::atomic<std::size_t> next{0};
-        const auto work = [&] {
-            while (!stopRequested()) {
-                const std::size_t i = next++;
-                if (i >= count)
-                    return;
-                DocumentResult result = process(i);
-                {
-                    const std::lock_guard lock(mutex);
-                    results[i] = std::move(result);
-                }
-                ready.notify_all();
-            }
-        };
-        std::vector<std::jthread> workers;
-        for (std::size_t k = 0; k < std::min<std::size_t>(m_options.jobs, count); ++k)
-            workers.emplace_back(work);
+        OrderedRun<DocumentResult> run(
+            count, m_options.jobs, [this](std::size_t i) { return process(i); }, m_stopRequested);
         for (std::size_t i = 0; i < count; ++i) {
             showProgress(i);
-            std::optional<DocumentResult> result;
-            {
-                std::unique_lock lock(mutex);
-                // A stop leaves documents that no worker will take; a signal cannot wake the wait, so poll.
-                while (!results[i] && !(stopRequested() && next.load() <= i))
-                    ready.wait_for(lock, std::chrono::milliseconds(100));
-                result.swap(results[i]);
-            }
+            std::optional<DocumentResult> result = run.take(i);
             if (!result)
                 break;
             finish(i, std::move(*result));
         }
-        // Documents done after the first one left undone are dropped with results: saving them would
+        // Documents done after the first one left undone are dropped with the run: saving them would
         // break list order.
-        workers.clear();
     }
 
     DocumentLog documentLog(std::size_t i) const
@@ -207,15 +177,10 @@ bool OutputsFeedLaterInputs(const std::vector<std::string>& documents, const std
 int RunBatchCommand(const CliOptions& options, engine::Automation& automation, std::ostream& err, bool showProgress,
                     const StopRequest& stopRequested)
 {
-    DocumentLog walkLog("");
     const std::vector<std::string> documents =
-        CollectDocuments(options.paths, options.extension, doclist::WalkServices{walkLog, nullptr});
-    for (const auto& line : walkLog.lines())
-        err << line << '\n';
-    if (documents.empty()) {
-        err << "corvanel-batch: no documents to process in the paths given\n";
+        CollectDocumentsReporting(options.paths, options.extension, err, "process");
+    if (documents.empty())
         return kBadUsage;
-    }
     if (!common::FolderExists(options.outputFolder)) {
         err << ReportLine("", "output folder does not exist: " + common::QuotedForTerminal(options.outputFolder))
             << '\n';

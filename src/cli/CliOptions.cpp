@@ -7,6 +7,7 @@ namespace cli {
 namespace {
 
 constexpr unsigned kMaxJobs = 256;
+constexpr const char* kNoPaths = "name at least one document or folder";
 
 std::optional<unsigned> parseJobs(const std::string& text)
 {
@@ -22,6 +23,7 @@ std::optional<unsigned> parseJobs(const std::string& text)
 std::string UsageText()
 {
     return "Usage: corvanel-batch accept|reject [OPTIONS] --output DIR PATH...\n"
+           "       corvanel-batch inspect [--json] [--strict] [--ext EXT] [--jobs N] PATH...\n"
            "\n"
            "Accepts or rejects every tracked change of Word documents (.docx, .docm, .dotx, .dotm,\n"
            "and .doc, .dot, .rtf, .odt) and saves the clean copies under their own names and formats\n"
@@ -40,12 +42,17 @@ std::string UsageText()
            "                         without it every .docx, .docm, .dotx, .dotm, .doc, .dot, .rtf and\n"
            "                         .odt file is taken\n"
            "  --jobs N               documents processed at the same time (default: number of cores)\n"
+           "  --json                 inspect: one JSON object per document and line\n"
+           "  --strict               inspect: tracking on, hidden text, protection, document variables\n"
+           "                         and custom properties make the status 1 too\n"
            "  --help                 show this text and exit\n"
            "  --version              show the version and exit\n"
            "\n"
            "Exit status: 0 when every document was saved, 1 when one or more were not,\n"
            "2 when the command line cannot be used (bad arguments, no documents, no output folder),\n"
-           "130 when interrupted (the documents already under way are finished first).\n";
+           "130 when interrupted (the documents already under way are finished first).\n"
+           "inspect reads the documents and changes nothing; it exits with 0 when none holds a tracked\n"
+           "change, a comment or a person's name, 1 when one does or cannot be read, 2 for a bad command line.\n";
 }
 
 std::variant<CliOptions, InfoRequest, UsageError> ParseCommandLine(const std::vector<std::string>& args,
@@ -63,16 +70,19 @@ std::variant<CliOptions, InfoRequest, UsageError> ParseCommandLine(const std::ve
     CliOptions options;
     options.jobs = defaultJobs < 1 ? 1 : defaultJobs;
     std::optional<revisions::Mode> mode;
+    bool inspect = false;
     bool outputGiven = false;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         const bool isOption = !optionsEnded && arg.size() > 1 && arg.front() == '-';
         if (!isOption) {
-            if (!mode && (arg == "accept" || arg == "reject"))
+            if (!mode && !inspect && (arg == "accept" || arg == "reject"))
                 mode = arg == "accept" ? revisions::Mode::Accept : revisions::Mode::Reject;
-            else if (!mode)
-                return UsageError{"the first argument must be accept or reject, not '" + arg + "'"};
+            else if (!mode && !inspect && arg == "inspect")
+                inspect = true;
+            else if (!mode && !inspect)
+                return UsageError{"the first argument must be accept, reject or inspect, not '" + arg + "'"};
             else
                 options.paths.push_back(arg);
             continue;
@@ -91,6 +101,10 @@ std::variant<CliOptions, InfoRequest, UsageError> ParseCommandLine(const std::ve
         }
         if (arg == "--remove-personal-info") {
             options.removals.personalInformation = true;
+            continue;
+        }
+        if (arg == "--json" || arg == "--strict") {
+            (arg == "--json" ? options.json : options.strict) = true;
             continue;
         }
         // Options with a value: "--name value" or "--name=value".
@@ -123,12 +137,23 @@ std::variant<CliOptions, InfoRequest, UsageError> ParseCommandLine(const std::ve
             options.jobs = *jobs;
         }
     }
+    if (inspect) {
+        if (outputGiven || options.turnOffTracking)
+            return UsageError{std::string("inspect changes nothing and takes no ") +
+                              (outputGiven ? "--output" : "--turn-off-tracking")};
+        if (options.paths.empty())
+            return UsageError{kNoPaths};
+        options.command = Command::Inspect;
+        return options;
+    }
     if (!mode)
-        return UsageError{"tell whether to accept or reject the changes"};
+        return UsageError{"tell whether to accept or reject the changes, or to inspect the documents"};
+    if (options.json || options.strict)
+        return UsageError{std::string(options.json ? "--json" : "--strict") + " goes with inspect only"};
     if (!outputGiven)
         return UsageError{"--output DIR is required"};
     if (options.paths.empty())
-        return UsageError{"name at least one document or folder"};
+        return UsageError{kNoPaths};
     options.mode = *mode;
     return options;
 }

@@ -10,9 +10,13 @@
 
 namespace cli {
 
+// What the run does: clean the documents into the output folder, or only look at them.
+enum class Command { Clean, Inspect };
+
 // A run as the command line asks for it.
 struct CliOptions
 {
+    Command command = Command::Clean;
     revisions::Mode mode = revisions::Mode::Accept;
     bool turnOffTracking = false;
     revisions::Removals removals;
@@ -21,6 +25,9 @@ struct CliOptions
     // Documents processed at the same time, at least 1.
     unsigned jobs = 1;
     std::string outputFolder;
+    // inspect: one JSON object per document; tracking, hidden text, protection and variables count too.
+    bool json = false;
+    bool strict = false;
     // Files and folders in the order given.
     std::vector<std::string> paths;
 };

@@ -1,5 +1,6 @@
 #include "cli/DocumentCollection.h"
 
+#include "cli/DocumentLog.h"
 #include "common/PathHelpers.h"
 #include "doclist/DocumentList.h"
 #include "doclist/FolderAdd.h"
@@ -41,6 +42,20 @@ std::vector<std::string> CollectDocuments(const std::vector<std::string>& paths,
             if (extension || IsWordDocumentName(common::FileNameFromPath(document)))
                 documents.push_back(document);
     }
+    return documents;
+}
+
+std::vector<std::string> CollectDocumentsReporting(const std::vector<std::string>& paths,
+                                                   const std::optional<std::string>& extension, std::ostream& err,
+                                                   const std::string& verb)
+{
+    DocumentLog walkLog("");
+    const std::vector<std::string> documents =
+        CollectDocuments(paths, extension, doclist::WalkServices{walkLog, nullptr});
+    for (const auto& line : walkLog.lines())
+        err << line << '\n';
+    if (documents.empty())
+        err << "corvanel-batch: no documents to " << verb << " in the paths given\n";
     return documents;
 }
 

@@ -4,6 +4,7 @@
 #include "doclist/folders/FolderWalk.h"
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,11 @@ bool IsWordDocumentName(const std::string& name);
 std::vector<std::string> CollectDocuments(const std::vector<std::string>& paths,
                                           const std::optional<std::string>& extension,
                                           const doclist::WalkServices& walkServices);
+
+// CollectDocuments with the walk's problems reported on err, one line each; when it finds no document, err
+// says there is none to verb.
+std::vector<std::string> CollectDocumentsReporting(const std::vector<std::string>& paths,
+                                                   const std::optional<std::string>& extension, std::ostream& err,
+                                                   const std::string& verb);
 
 } // namespace cli

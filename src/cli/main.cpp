@@ -1,6 +1,7 @@
 // corvanel-batch: accepts or rejects every tracked change of Word documents from the command line.
 #include "cli/BatchCommand.h"
 #include "cli/CliOptions.h"
+#include "cli/InspectCommand.h"
 
 #include <atomic>
 #include <cerrno>
@@ -49,15 +50,19 @@ int main(int argc, char** argv)
             std::cout << "corvanel-batch " << CORVANEL_VERSION << '\n';
         return cli::kAllSaved;
     }
+    const auto& options = std::get<cli::CliOptions>(parsed);
     try {
-        static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
-        std::signal(SIGINT, requestStop);
-        std::signal(SIGTERM, requestStop);
         // A reader that goes away (| head) ends only the reports: a failed write leaves the stream failed
         // and silent, and the documents are still all done.
         std::signal(SIGPIPE, SIG_IGN);
+        // Inspection writes nothing, so an interruption may end it at once.
+        if (options.command == cli::Command::Inspect)
+            return cli::RunInspectCommand(options, std::cout, std::cerr);
+        static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
+        std::signal(SIGINT, requestStop);
+        std::signal(SIGTERM, requestStop);
         engine::NativeAutomation automation;
-        return cli::RunBatchCommand(std::get<cli::CliOptions>(parsed), automation, std::cerr, ::isatty(2) != 0,
+        return cli::RunBatchCommand(options, automation, std::cerr, ::isatty(2) != 0,
                                     [] { return interrupted.load(); });
     } catch (const std::exception& error) {
         std::cerr << "corvanel-batch: " << error.what() << '\n';

@@ -13,6 +13,7 @@
 #include "engine/Basics.h"
 #include "engine/package/AtomicFile.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -64,7 +65,37 @@ struct RevisionCounts
     }
 };
 
-// What a document holds, as inspect() reports it.
+// Tracked changes of one story by what they change.
+struct ChangeKinds
+{
+    std::size_t insertions = 0;
+    std::size_t deletions = 0;
+    std::size_t moves = 0;      // both ends of a move, and moved custom-XML ranges
+    std::size_t formatting = 0; // recorded earlier properties of text, paragraphs, sections, tables, lists
+    std::size_t tableRows = 0;  // inserted or deleted rows
+    std::size_t tableCells = 0; // inserted, deleted or merged cells
+    std::size_t other = 0;      // conflicts from merged documents
+
+    std::size_t total() const { return insertions + deletions + moves + formatting + tableRows + tableCells + other; }
+};
+
+// The stories inspect() tells apart. Text boxes are those of the main text; styles and numbering are the
+// definitions' own recorded changes.
+enum class StoryKind { Main, Headers, Footers, Footnotes, Endnotes, Comments, TextBoxes, Styles, Numbering };
+inline constexpr std::size_t kStoryKinds = 9;
+// A stable lower-camel-case name: "main", "headers", ..., "textBoxes", "styles", "numbering".
+const char* StoryKindName(StoryKind kind);
+
+// A name a document holds, and where: "revisions" (authors of tracked changes), "comments" (comment
+// authors), "commentInitials", "creator" and "lastModifiedBy" (core properties), "people" (the people
+// part), "company" and "manager" (app properties).
+struct Person
+{
+    std::string name;
+    std::vector<std::string> where; // each once
+};
+
+// What a document holds, as inspect() reports it. A back end that cannot tell a field leaves it empty.
 struct Contents
 {
     RevisionCounts revisions;
@@ -74,6 +105,15 @@ struct Contents
     bool trackingOn = false;
     Protection protection = Protection::None;
     bool protectionHasPassword = false;
+    // The same tracked changes by story and kind, indexed by StoryKind.
+    std::array<ChangeKinds, kStoryKinds> changes{};
+    std::vector<Person> people;                // distinct names, in the order first found
+    std::size_t hiddenText = 0;                // runs and paragraph marks formatted as hidden, in every story
+    std::vector<std::string> variables;        // names of the document variables
+    std::vector<std::string> customProperties; // names of the custom properties
+
+    const ChangeKinds& changesIn(StoryKind kind) const { return changes[static_cast<std::size_t>(kind)]; }
+    ChangeKinds& changesIn(StoryKind kind) { return changes[static_cast<std::size_t>(kind)]; }
 };
 
 // One open document. Moving it is cheap; it cannot be copied.

@@ -127,6 +127,37 @@ TEST(CliOptions, RefusesBadCommandLinesWithAReason)
     }
 }
 
+TEST(CliOptions, ReadsInspect)
+{
+    const auto plain = std::get<cli::CliOptions>(cli::ParseCommandLine({"inspect", "a.docx", "d"}, 4));
+    EXPECT_EQ(plain.command, cli::Command::Inspect);
+    EXPECT_FALSE(plain.json);
+    EXPECT_FALSE(plain.strict);
+    EXPECT_EQ(plain.paths, (Args{"a.docx", "d"}));
+    const auto all = std::get<cli::CliOptions>(
+        cli::ParseCommandLine({"inspect", "--json", "--strict", "--ext=docm", "--jobs", "2", "d"}, 4));
+    EXPECT_TRUE(all.json);
+    EXPECT_TRUE(all.strict);
+    EXPECT_EQ(all.extension, "docm");
+    EXPECT_EQ(all.jobs, 2U);
+    EXPECT_EQ(std::get<cli::CliOptions>(cli::ParseCommandLine({"accept", "--output", "o", "a"}, 4)).command,
+              cli::Command::Clean);
+    struct Case
+    {
+        Args args;
+        const char* mentions;
+    };
+    for (const Case& c : {Case{{"inspect"}, "document or folder"}, Case{{"inspect", "--output", "o", "a"}, "--output"},
+                          Case{{"inspect", "--turn-off-tracking", "a"}, "--turn-off-tracking"},
+                          Case{{"accept", "--json", "--output", "o", "a"}, "--json"},
+                          Case{{"reject", "--strict", "--output", "o", "a"}, "--strict"}}) {
+        const auto parsed = cli::ParseCommandLine(c.args, 4);
+        const auto* error = std::get_if<cli::UsageError>(&parsed);
+        ASSERT_NE(error, nullptr) << c.mentions;
+        EXPECT_NE(error->message.find(c.mentions), std::string::npos) << error->message;
+    }
+}
+
 TEST(CliOptions, HelpAndVersionWinOverEverythingElse)
 {
     EXPECT_EQ(std::get<cli::InfoRequest>(cli::ParseCommandLine({"--help"}, 1)), cli::InfoRequest::Help);

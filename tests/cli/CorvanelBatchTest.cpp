@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,11 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
-
-std::vector<std::string> lines(const std::string& text)
-{
-    return testsupport::SplitLines(text);
-}
 
 // Sets NAME=VALUE entries in the child before the program starts.
 std::function<bool()> withEnvironment(const std::vector<std::string>& entries)
@@ -121,7 +115,7 @@ TEST(CorvanelBatch, DocumentsThatCannotBeReadAreReportedOneLineEach)
             temp.path().string());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        const auto errors = lines(result.err);
+        const auto errors = testsupport::SplitLines(result.err);
         ASSERT_EQ(errors.size(), 2u) << result.err;
         EXPECT_EQ(errors[0].rfind("corvanel-batch: " + damaged + ": ", 0), 0u) << errors[0];
         EXPECT_NE(errors[0].find("(in Pellucor2021/08/31.Word1.AcceptAll at line 102)"), std::string::npos);
@@ -274,7 +268,7 @@ TEST(CorvanelBatch, ProtectedAndDamagedDocumentsAreReportedInListOrder)
             temp.path().string());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
-        const auto errors = lines(result.err);
+        const auto errors = testsupport::SplitLines(result.err);
         ASSERT_EQ(errors.size(), 2u) << result.err;
         EXPECT_EQ(errors[0],
                   "corvanel-batch: " + locked + ": locked.docx is protected. Please remove read-only protection");
@@ -382,7 +376,7 @@ TEST(CorvanelBatch, AnOutputNeverReplacesAnotherDocumentOfTheBatch)
                 {"accept", "--jobs", jobs, "--output", (temp.path() / output).string(), a.string(), b.string()},
                 temp.path().string());
             EXPECT_EQ(result.status, 1);
-            const auto errors = lines(result.err);
+            const auto errors = testsupport::SplitLines(result.err);
             ASSERT_EQ(errors.size(), 1u) << result.err;
             EXPECT_EQ(errors[0].rfind("corvanel-batch: " + (a / "report.docx").string() + ": ", 0), 0u) << errors[0];
             EXPECT_NE(errors[0].find("it would replace \"" + listed + "\""), std::string::npos) << errors[0];
@@ -412,7 +406,7 @@ TEST(CorvanelBatch, ASaveFailureNamesTheOutputNotATemporaryFile)
             return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
         });
     EXPECT_EQ(result.status, 1);
-    const auto errors = lines(result.err);
+    const auto errors = testsupport::SplitLines(result.err);
     ASSERT_EQ(errors.size(), 1u) << result.err;
     EXPECT_NE(errors[0].find("cannot be saved as \"" + (out / "doc.docx").string() + "\": "), std::string::npos)
         << errors[0];
@@ -433,7 +427,7 @@ TEST(CorvanelBatch, NamesWithControlCharactersAreQuotedOneLineEach)
     const auto result = testsupport::RunBatchProgram({"accept", "--jobs", "1", "--output", out.string(), in.string()},
                                                      temp.path().string());
     EXPECT_EQ(result.status, 1);
-    const auto errors = lines(result.err);
+    const auto errors = testsupport::SplitLines(result.err);
     ASSERT_EQ(errors.size(), 1u) << result.err;
     const std::string quoted = "'" + in.string() + "/a'$'\\n''b'$'\\033''[31m.docx'";
     EXPECT_EQ(errors[0].rfind("corvanel-batch: " + quoted + ": " + quoted + " ", 0), 0u) << errors[0];
@@ -562,7 +556,7 @@ TEST(CorvanelBatch, CorpusGivesTheSameResultWithOneOrTwoJobs)
     for (const auto& result : results) {
         EXPECT_TRUE(result.status == 0 || result.status == 1) << result.status;
         EXPECT_EQ(result.out, "");
-        for (const auto& line : lines(result.err))
+        for (const auto& line : testsupport::SplitLines(result.err))
             EXPECT_EQ(line.rfind("corvanel-batch: " + corpus.string() + "/", 0), 0u) << line;
     }
     EXPECT_EQ(results[0].status, results[1].status);
@@ -603,7 +597,7 @@ TEST(CorvanelBatch, WithoutLibreOfficeLegacyDocumentsAreReportedAndTheRestSaved)
     const auto result = testsupport::RunBatchProgram({"accept", "--jobs", "1", "--output", out.string(), old, docx},
                                                      temp.path().string(), withEnvironment({"PATH=/nonexistent"}));
     EXPECT_EQ(result.status, 1);
-    const auto errors = lines(result.err);
+    const auto errors = testsupport::SplitLines(result.err);
     ASSERT_EQ(errors.size(), 1u) << result.err;
     EXPECT_EQ(errors[0].rfind("corvanel-batch: " + old + ": ", 0), 0u) << errors[0];
     EXPECT_NE(errors[0].find("LibreOffice is needed for Word 97 documents: install libreoffice-writer-nogui"),
@@ -629,7 +623,7 @@ TEST(CorvanelBatch, LegacyDocumentsShareOneOfficeThatAHangCostsOnlyItsDocument)
     const auto result = testsupport::RunBatchProgram({"reject", "--jobs", "2", "--output", out.string(), in.string()},
                                                      temp.path().string(), withEnvironment(bridge.environment(2)));
     EXPECT_EQ(result.status, 1);
-    const auto errors = lines(result.err);
+    const auto errors = testsupport::SplitLines(result.err);
     ASSERT_FALSE(errors.empty());
     for (const auto& error : errors)
         EXPECT_EQ(error.rfind("corvanel-batch: " + (in / "sub/hang.doc").string() + ": ", 0), 0u) << error;

@@ -40,6 +40,13 @@ std::string Backend::formatName() const
     return name;
 }
 
+const char* StoryKindName(StoryKind kind)
+{
+    static constexpr const char* kNames[kStoryKinds] = {"main",     "headers",   "footers", "footnotes", "endnotes",
+                                                        "comments", "textBoxes", "styles",  "numbering"};
+    return kNames[static_cast<std::size_t>(kind)];
+}
+
 std::unique_ptr<Backend> OpenBackend(const std::string& path)
 {
     const package::FileFormat format = package::DetectFormat(path);

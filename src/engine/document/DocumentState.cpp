@@ -62,9 +62,9 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
     if (!m_package->find(packageRelationships))
         throw Error(file + " is not a Word document package: it has no package relationships (/_rels/.rels).");
     load(packageRelationships);
-    const auto relationships =
+    m_packageRelationships =
         ooxml::ReadRelationships(root(packageRelationships), "", file + ", part /" + packageRelationships);
-    for (const auto& relationship : relationships) {
+    for (const auto& relationship : m_packageRelationships) {
         if (relationship.external)
             continue;
         if (relationship.type.ends_with("/metadata/core-properties"))
@@ -73,7 +73,7 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
                  ooxml::IsType(relationship, "extendedProperties"))
             m_appProperties = entryFor(relationship.target);
     }
-    const ooxml::Relationship* main = ooxml::FindByType(relationships, ooxml::kOfficeDocument);
+    const ooxml::Relationship* main = ooxml::FindByType(m_packageRelationships, ooxml::kOfficeDocument);
     if (main == nullptr)
         throw Error(file + " is not a Word document package: its relationships name no main document part.");
     const std::string mainPart = entryFor(main->target);
@@ -101,6 +101,10 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
         if (!entry.empty())
             relationship.target = entry;
     }
+    for (auto& relationship : m_packageRelationships)
+        if (!relationship.external)
+            if (std::string entry = entryFor(relationship.target); !entry.empty())
+                relationship.target = std::move(entry);
     // Sections name their headers and footers by id, thousands of times in a long document.
     m_relationshipsById.reserve(m_mainRelationships.size());
     for (const auto& relationship : m_mainRelationships)
@@ -180,6 +184,14 @@ void DocumentState::load(const std::string& part)
     m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &mayHoldRevisions);
     if (!mayHoldRevisions)
         m_withoutRevisions.insert(part);
+}
+
+std::unique_ptr<pugi::xml_document> DocumentState::parseUnkept(const std::string& part) const
+{
+    require();
+    if (!m_package->find(part))
+        return nullptr;
+    return ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize);
 }
 
 template <class Work> auto DocumentState::outOfMemoryAsError(const std::string& part, Work work)

@@ -75,6 +75,12 @@ public:
     // Drops the trees of the headers and footers root() brought in, keeping the text of changed ones.
     void releaseHeadersAndFooters();
 
+    // The package's relationships, targets resolved to entries where they exist.
+    const std::vector<ooxml::Relationship>& packageRelationships() const { return m_packageRelationships; }
+    const std::vector<ooxml::Relationship>& mainRelationships() const { return m_mainRelationships; }
+    // Parses a part the document does not keep (the properties parts); null when the package lacks it.
+    std::unique_ptr<pugi::xml_document> parseUnkept(const std::string& part) const;
+
     // Writes the document beside target, ready to replace it.
     package::StagedFile stage(const std::string& target);
 
@@ -105,6 +111,7 @@ private:
     std::unordered_map<std::string, std::string> m_released; // changed ones, serialised
     std::vector<std::string> m_held;
     std::vector<ooxml::Relationship> m_mainRelationships;
+    std::vector<ooxml::Relationship> m_packageRelationships;
     std::unordered_map<std::string, const ooxml::Relationship*> m_relationshipsById;
     ooxml::PartNames m_names{pugi::xml_node()};
     std::size_t m_namesGeneration = 0;

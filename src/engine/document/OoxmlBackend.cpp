@@ -2,6 +2,7 @@
 #include "engine/document/OoxmlBackend.h"
 
 #include "engine/document/DocumentState.h"
+#include "engine/document/Inspection.h"
 #include "engine/frames/Frames.h"
 #include "engine/ooxml/CommentMarks.h"
 #include "engine/ooxml/RevisionCatalogue.h"
@@ -23,29 +24,6 @@ pugi::xml_node settingsRoot(DocumentState& document)
 {
     const std::string& part = document.stories().settings;
     return part.empty() ? pugi::xml_node() : document.root(part);
-}
-
-// Tracked changes under root: the text inside a deletion and the ends of ranges are not changes of their own.
-std::size_t countChanges(pugi::xml_node root)
-{
-    const ooxml::PartNames names(root);
-    std::size_t count = 0;
-    ooxml::WalkTree(root, [&](pugi::xml_node node) {
-        if (const ooxml::RevisionName* revision = names.revision(node)) {
-            switch (revision->role) {
-            case ooxml::Role::MoveRange:
-            case ooxml::Role::WrapperInsEnd:
-            case ooxml::Role::WrapperDelEnd:
-            case ooxml::Role::DeletedText:
-            case ooxml::Role::DeletedInstrText:
-                break;
-            default:
-                ++count;
-            }
-        }
-        return node.type() == pugi::node_element;
-    });
-    return count;
 }
 
 std::size_t childElementCount(pugi::xml_node node)
@@ -114,24 +92,8 @@ const std::string& OoxmlBackend::path() const
 Contents OoxmlBackend::inspect()
 {
     DocumentState& document = *m_state;
-    const ooxml::StoryList& stories = document.stories();
-    auto revisionsIn = [&](const std::string& part) {
-        return part.empty() ? std::size_t{0} : countChanges(document.root(part));
-    };
     Contents contents;
-    contents.revisions.main = revisionsIn(stories.main);
-    // One header or footer tree at a time: a mail merge has thousands.
-    for (const auto& part : stories.headersAndFooters) {
-        contents.revisions.headersAndFooters += revisionsIn(part);
-        document.releaseHeadersAndFooters();
-    }
-    contents.revisions.footnotes = revisionsIn(stories.footnotes);
-    contents.revisions.endnotes = revisionsIn(stories.endnotes);
-    contents.revisions.comments = revisionsIn(stories.comments);
-    contents.revisions.stylesAndNumbering = revisionsIn(stories.styles) + revisionsIn(stories.numbering);
-    if (!stories.comments.empty())
-        contents.comments = childElementCount(document.root(stories.comments));
-    contents.frames = document.frames().size();
+    InspectPackage(document, contents);
     contents.sections = document.sections().size();
     const pugi::xml_node settings = settingsRoot(document);
     contents.trackingOn = protection::TrackingOn(settings);

@@ -1,0 +1,226 @@
+// The engine's read-only inspection: what a document holds that should not leave the house, and where.
+#include "engine/Engine.h"
+#include "support/DocxBuilder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+namespace {
+
+using engine::StoryKind;
+using testsupport::DocxBuilder;
+using testsupport::TempDir;
+
+std::string ins(const std::string& author, const std::string& text)
+{
+    return R"(<w:ins w:id="1" w:author=")" + author + R"(" w:date="2024-01-01T00:00:00Z"><w:r><w:t>)" + text +
+           "</w:t></w:r></w:ins>";
+}
+
+std::string paragraph(const std::string& inner)
+{
+    return "<w:p>" + inner + "</w:p>";
+}
+
+const std::string kPackageRelationships =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/>)"
+    R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties" Target="docProps/core.xml"/>)"
+    R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties" Target="docProps/app.xml"/>)"
+    R"(<Relationship Id="rId4" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/custom-properties" Target="docProps/custom.xml"/>)"
+    R"(</Relationships>)";
+
+// Properties parts as Word writes them, with these names in them.
+DocxBuilder withProperties(DocxBuilder builder, const std::string& creator, const std::string& company)
+{
+    return builder.part("_rels/.rels", kPackageRelationships)
+        .part("docProps/core.xml",
+              R"(<cp:coreProperties xmlns:cp="http://schemas.openxmlformats.org/package/2006/metadata/core-properties")"
+              R"( xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Plan</dc:title><dc:creator>)" +
+                  creator + R"(</dc:creator><cp:lastModifiedBy>Bob Editor</cp:lastModifiedBy></cp:coreProperties>)")
+        .part("docProps/app.xml",
+              R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/extended-properties">)"
+              R"(<Application>Microsoft Office Word</Application><Company>)" +
+                  company + R"(</Company><Manager>Carol Boss</Manager></Properties>)")
+        .part(
+            "docProps/custom.xml",
+            R"(<Properties xmlns="http://schemas.openxmlformats.org/officeDocument/2006/custom-properties")"
+            R"( xmlns:vt="http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes">)"
+            R"(<property fmtid="{D5CDD505-2E9C-101B-9397-08002B2CF9AE}" pid="2" name="Client"><vt:lpwstr>X</vt:lpwstr></property>)"
+            R"(</Properties>)");
+}
+
+// One of everything inspection reports, each in a place of its own.
+DocxBuilder everything()
+{
+    const std::string textBox = R"(<w:r><w:pict><v:shape><v:textbox><w:txbxContent>)" +
+                                paragraph(ins("Tess Box", "boxed")) +
+                                R"(</w:txbxContent></v:textbox></v:shape></w:pict></w:r>)";
+    const std::string body =
+        paragraph(ins("Ann Author", "new") +
+                  R"(<w:del w:id="2" w:author="Dan Del"><w:r><w:delText>old</w:delText></w:r></w:del>)") +
+        paragraph(
+            R"(<w:moveFromRangeStart w:id="3" w:author="Mo Mover" w:name="m1"/><w:moveFrom w:id="4" w:author="Mo Mover"><w:r><w:t>moved</w:t></w:r></w:moveFrom><w:moveFromRangeEnd w:id="3"/>)") +
+        paragraph(
+            R"(<w:moveToRangeStart w:id="5" w:author="Mo Mover" w:name="m1"/><w:moveTo w:id="6" w:author="Mo Mover"><w:r><w:t>moved</w:t></w:r></w:moveTo><w:moveToRangeEnd w:id="5"/>)") +
+        paragraph(
+            R"(<w:r><w:rPr><w:b/><w:rPrChange w:id="7" w:author="Fay Format"><w:rPr><w:vanish/></w:rPr></w:rPrChange></w:rPr><w:t>bold</w:t></w:r>)") +
+        paragraph(
+            R"(<w:r><w:rPr><w:vanish/></w:rPr><w:t>hidden</w:t></w:r><w:r><w:rPr><w:vanish w:val="0"/></w:rPr><w:t>shown</w:t></w:r>)") +
+        R"(<w:tbl><w:tr><w:trPr><w:ins w:id="8" w:author="Ann Author"/></w:trPr><w:tc><w:tcPr><w:cellIns w:id="9" w:author="Ann Author"/></w:tcPr>)" +
+        paragraph("<w:r><w:t>cell</w:t></w:r>") + "</w:tc></w:tr></w:tbl>" + paragraph(textBox) +
+        paragraph(
+            R"(<w:commentRangeStart w:id="0"/><w:r><w:t>noted</w:t></w:r><w:commentRangeEnd w:id="0"/><w:r><w:commentReference w:id="0"/></w:r>)");
+    DocxBuilder builder;
+    builder.body(body)
+        .header("header1.xml", paragraph(ins("Hal Header", "head")))
+        .footer("footer1.xml", paragraph(ins("Fred Footer", "foot")))
+        .footnotes(R"(<w:footnote w:id="1">)" + paragraph(ins("Nia Note", "note")) + "</w:footnote>")
+        .comments(R"(<w:comment w:id="0" w:author="Cy Commenter" w:initials="CC">)" +
+                  paragraph(ins("Ann Author", "reply")) + "</w:comment>")
+        .styles(R"(<w:style w:type="character" w:styleId="Secret"><w:rPr><w:vanish/></w:rPr></w:style>)")
+        .settings(R"(<w:trackRevisions/><w:docVars><w:docVar w:name="Matter" w:val="42"/></w:docVars>)")
+        .related(
+            "people.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.people+xml",
+            "http://schemas.microsoft.com/office/2011/relationships/people",
+            R"(<w15:people xmlns:w15="http://schemas.microsoft.com/office/word/2012/wordml">)"
+            R"(<w15:person w15:author="Cy Commenter"><w15:presenceInfo w15:providerId="None" w15:userId="Cy"/></w15:person>)"
+            R"(<w15:person w15:author="Pam People"/></w15:people>)");
+    return withProperties(builder, "Ann Author", "Acme Ltd");
+}
+
+std::string wholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> whereFound(const engine::Contents& contents, const std::string& name)
+{
+    for (const auto& person : contents.people)
+        if (person.name == name)
+            return person.where;
+    return {};
+}
+
+TEST(EngineInspect, ReportsEveryItemWhereItIs)
+{
+    TempDir dir;
+    const auto contents = engine::Document::open(everything().write(dir.path(), "in.docx")).inspect();
+
+    const auto& main = contents.changesIn(StoryKind::Main);
+    EXPECT_EQ(main.insertions, 1U);
+    EXPECT_EQ(main.deletions, 1U);
+    EXPECT_EQ(main.moves, 2U);
+    EXPECT_EQ(main.formatting, 1U);
+    EXPECT_EQ(main.tableRows, 1U);
+    EXPECT_EQ(main.tableCells, 1U);
+    EXPECT_EQ(main.other, 0U);
+    struct Story
+    {
+        StoryKind kind;
+        std::size_t insertions;
+    };
+    for (const Story story :
+         {Story{StoryKind::Headers, 1}, Story{StoryKind::Footers, 1}, Story{StoryKind::Footnotes, 1},
+          Story{StoryKind::Endnotes, 0}, Story{StoryKind::Comments, 1}, Story{StoryKind::TextBoxes, 1},
+          Story{StoryKind::Styles, 0}}) {
+        SCOPED_TRACE(engine::StoryKindName(story.kind));
+        EXPECT_EQ(contents.changesIn(story.kind).insertions, story.insertions);
+        EXPECT_EQ(contents.changesIn(story.kind).total(), story.insertions);
+    }
+    EXPECT_EQ(contents.revisions.main, 8U); // text boxes of the main text count with it
+    EXPECT_EQ(contents.revisions.headersAndFooters, 2U);
+    EXPECT_EQ(contents.revisions.total(), 12U);
+
+    EXPECT_EQ(contents.comments, 1U);
+    // Not the one switched off, the earlier properties, nor the style definition.
+    EXPECT_EQ(contents.hiddenText, 1U);
+    EXPECT_TRUE(contents.trackingOn);
+    EXPECT_EQ(contents.variables, std::vector<std::string>{"Matter"});
+    EXPECT_EQ(contents.customProperties, std::vector<std::string>{"Client"});
+
+    using Places = std::vector<std::string>;
+    EXPECT_EQ(whereFound(contents, "Ann Author"), (Places{"revisions", "creator"}));
+    EXPECT_EQ(whereFound(contents, "Cy Commenter"), (Places{"comments", "people"}));
+    EXPECT_EQ(whereFound(contents, "CC"), Places{"commentInitials"});
+    EXPECT_EQ(whereFound(contents, "Bob Editor"), Places{"lastModifiedBy"});
+    EXPECT_EQ(whereFound(contents, "Pam People"), Places{"people"});
+    EXPECT_EQ(whereFound(contents, "Acme Ltd"), Places{"company"});
+    EXPECT_EQ(whereFound(contents, "Carol Boss"), Places{"manager"});
+    for (const char* author :
+         {"Dan Del", "Mo Mover", "Fay Format", "Hal Header", "Fred Footer", "Nia Note", "Tess Box"})
+        EXPECT_EQ(whereFound(contents, author), Places{"revisions"}) << author;
+    EXPECT_EQ(contents.people.size(), 14U);
+}
+
+TEST(EngineInspect, CleanDocumentReportsNothing)
+{
+    TempDir dir;
+    DocxBuilder builder;
+    builder.header("header1.xml", paragraph("<w:r><w:t>head</w:t></w:r>")).settings("<w:zoom w:percent=\"100\"/>");
+    const auto contents =
+        engine::Document::open(withProperties(builder, "", " ").write(dir.path(), "in.docx")).inspect();
+    for (std::size_t kind = 0; kind < engine::kStoryKinds; ++kind)
+        EXPECT_EQ(contents.changes[kind].total(), 0U) << engine::StoryKindName(static_cast<StoryKind>(kind));
+    EXPECT_EQ(contents.comments, 0U);
+    EXPECT_EQ(contents.hiddenText, 0U);
+    EXPECT_FALSE(contents.trackingOn);
+    EXPECT_TRUE(contents.variables.empty());
+    // The properties here name only the last editor and the manager; without them nothing at all.
+    ASSERT_EQ(contents.people.size(), 2U);
+    const auto bare = engine::Document::open(DocxBuilder().write(dir.path(), "bare.docx")).inspect();
+    EXPECT_TRUE(bare.people.empty());
+    EXPECT_TRUE(bare.customProperties.empty());
+}
+
+TEST(EngineInspect, LeavesTheFileAsItWas)
+{
+    TempDir dir;
+    const std::string path = everything().write(dir.path(), "in.docx");
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const std::string bytes = wholeFile(path);
+    {
+        auto document = engine::Document::open(path);
+        document.inspect();
+        document.inspect();
+    }
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(wholeFile(path), bytes);
+}
+
+} // namespace
+
+namespace {
+
+TEST(EngineInspect, DamagedPropertiesPartIsAnErrorNamingIt)
+{
+    TempDir dir;
+    const std::string path = withProperties(DocxBuilder(), "Ann", "Acme")
+                                 .part("docProps/app.xml", "<Properties><Company>")
+                                 .write(dir.path(), "in.docx");
+    auto document = engine::Document::open(path);
+    try {
+        document.inspect();
+        FAIL() << "a broken app properties part was read";
+    } catch (const engine::Error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("in.docx"), std::string::npos) << message;
+        EXPECT_NE(message.find("docProps/app.xml"), std::string::npos) << message;
+    }
+}
+
+} // namespace
