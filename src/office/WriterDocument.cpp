@@ -1,0 +1,323 @@
+#include "WriterDocument.h"
+
+#include "Office.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/RedlineDisplayType.hpp>
+#include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/document/XRedlinesSupplier.hpp>
+#include <com/sun/star/frame/DispatchHelper.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XDispatchProvider.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/task/PasswordRequest.hpp>
+#include <com/sun/star/task/XInteractionAbort.hpp>
+#include <com/sun/star/task/XInteractionDisapprove.hpp>
+#include <com/sun/star/task/XInteractionHandler.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextField.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
+#include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextFramesSupplier.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <cppuhelper/implbase1.hxx>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <osl/file.hxx>
+#include <rtl/ref.hxx>
+#include <stdexcept>
+
+namespace office {
+namespace {
+
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+// Answers every question with "no": a load never waits for a dialog that nobody sees.
+class RefusingHandler : public cppu::WeakImplHelper1<css::task::XInteractionHandler>
+{
+public:
+    bool askedForPassword = false;
+
+    void SAL_CALL handle(const Reference<css::task::XInteractionRequest>& request) override
+    {
+        css::task::PasswordRequest password;
+        if (request->getRequest() >>= password)
+            askedForPassword = true;
+        Reference<css::task::XInteractionContinuation> disapprove;
+        for (const auto& continuation : request->getContinuations()) {
+            if (Reference<css::task::XInteractionAbort>(continuation, UNO_QUERY).is()) {
+                continuation->select();
+                return;
+            }
+            if (Reference<css::task::XInteractionDisapprove>(continuation, UNO_QUERY).is())
+                disapprove = continuation;
+        }
+        if (disapprove.is())
+            disapprove->select();
+    }
+};
+
+css::beans::PropertyValue property(const char* name, const Any& value)
+{
+    css::beans::PropertyValue result;
+    result.Name = rtl::OUString::createFromAscii(name);
+    result.Value = value;
+    return result;
+}
+
+Sequence<css::beans::PropertyValue> properties(std::initializer_list<css::beans::PropertyValue> list)
+{
+    return Sequence<css::beans::PropertyValue>(list.begin(), static_cast<sal_Int32>(list.size()));
+}
+
+rtl::OUString fileUrl(const std::filesystem::path& path)
+{
+    rtl::OUString url;
+    const rtl::OUString system = rtl::OStringToOUString(path.string().c_str(), RTL_TEXTENCODING_UTF8);
+    if (osl::FileBase::getFileURLFromSystemPath(system, url) != osl::FileBase::E_None)
+        throw std::runtime_error("its path cannot be handed to LibreOffice");
+    return url;
+}
+
+// The Writer filters of the four formats and the name the protocol gives each.
+std::string formatOf(const rtl::OUString& filter)
+{
+    if (filter.equalsAscii("MS Word 97"))
+        return "doc";
+    if (filter.equalsAscii("MS Word 97 Vorlage"))
+        return "dot";
+    if (filter.equalsAscii("Rich Text Format"))
+        return "rtf";
+    if (filter.equalsAscii("writer8"))
+        return "odt";
+    return {};
+}
+
+int countOf(const Reference<css::container::XIndexAccess>& items)
+{
+    return items.is() ? items->getCount() : 0;
+}
+
+} // namespace
+
+WriterDocument::WriterDocument(Office& office, const std::filesystem::path& path) : m_office(office)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        throw std::runtime_error("it is not a readable file");
+    // A private copy: the source is never locked, never changed, and never comes up read-only.
+    auto extension = path.extension().string();
+    if (extension.size() > 16)
+        extension.clear();
+    m_copy = office.scratch() / ("document" + extension);
+    std::filesystem::copy_file(path, m_copy, std::filesystem::copy_options::overwrite_existing, error);
+    if (error)
+        throw std::runtime_error("it cannot be read: " + error.message());
+    if (std::filesystem::file_size(m_copy, error) == 0)
+        throw std::runtime_error("it is empty");
+
+    rtl::Reference<RefusingHandler> handler = new RefusingHandler;
+    const auto arguments = properties({
+        property("Hidden", Any(true)),
+        property("ReadOnly", Any(false)),
+        property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+        property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE)),
+        property("InteractionHandler", Any(Reference<css::task::XInteractionHandler>(handler.get()))),
+    });
+    Reference<css::lang::XComponent> component;
+    try {
+        Reference<css::frame::XComponentLoader> loader(office.desktop(), UNO_QUERY_THROW);
+        component = loader->loadComponentFromURL(fileUrl(m_copy), "_blank", 0, arguments);
+    } catch (const css::uno::Exception&) {
+        // The reason is given below.
+    }
+    if (handler->askedForPassword) {
+        if (component.is())
+            Reference<css::util::XCloseable>(component, UNO_QUERY_THROW)->close(true);
+        throw std::runtime_error("it is encrypted with a password");
+    }
+    m_model.set(component, UNO_QUERY);
+    if (!m_model.is())
+        throw std::runtime_error("LibreOffice cannot open it");
+
+    for (const auto& argument : m_model->getArgs()) {
+        if (argument.Name.equalsAscii("FilterName"))
+            argument.Value >>= m_filter;
+    }
+    m_format = formatOf(m_filter);
+    if (m_format.empty() || !Reference<css::text::XTextDocument>(m_model, UNO_QUERY).is()) {
+        const std::string filter = m_filter.toUtf8().getStr();
+        Reference<css::util::XCloseable>(m_model, UNO_QUERY_THROW)->close(true);
+        m_model.clear();
+        throw std::runtime_error("LibreOffice does not read it as a Word 97, RTF or ODF text document" +
+                                 (filter.empty() ? std::string() : " (it reads it as \"" + filter + "\")"));
+    }
+}
+
+WriterDocument::~WriterDocument()
+{
+    if (m_model.is()) {
+        try {
+            Reference<css::util::XCloseable>(m_model, UNO_QUERY_THROW)->close(true);
+        } catch (const css::uno::Exception&) {
+            // A document that will not close goes with the office.
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(m_copy, ignored);
+}
+
+Fields WriterDocument::describe()
+{
+    const auto protection = this->protection();
+    return {{"format", m_format},
+            {"changes", std::to_string(changeCount())},
+            {"tracking", tracking() ? "1" : "0"},
+            {"protection", protection.kind},
+            {"password", protection.password ? "1" : "0"},
+            {"frames", std::to_string(frameCount())},
+            {"comments", std::to_string(commentCount())}};
+}
+
+int WriterDocument::changeCount()
+{
+    Reference<css::document::XRedlinesSupplier> supplier(m_model, UNO_QUERY_THROW);
+    Reference<css::container::XIndexAccess> redlines(supplier->getRedlines(), UNO_QUERY);
+    if (redlines.is())
+        return redlines->getCount();
+    int count = 0;
+    for (const auto items = supplier->getRedlines()->createEnumeration(); items->hasMoreElements();
+         items->nextElement())
+        ++count;
+    return count;
+}
+
+bool WriterDocument::tracking()
+{
+    bool on = false;
+    Reference<css::beans::XPropertySet>(m_model, UNO_QUERY_THROW)->getPropertyValue("RecordChanges") >>= on;
+    return on;
+}
+
+void WriterDocument::setTracking(bool on)
+{
+    Reference<css::beans::XPropertySet>(m_model, UNO_QUERY_THROW)->setPropertyValue("RecordChanges", Any(on));
+}
+
+int WriterDocument::commentCount()
+{
+    Reference<css::text::XTextFieldsSupplier> supplier(m_model, UNO_QUERY_THROW);
+    int count = 0;
+    for (const auto fields = supplier->getTextFields()->createEnumeration(); fields->hasMoreElements();) {
+        Reference<css::lang::XServiceInfo> field(fields->nextElement(), UNO_QUERY);
+        if (field.is() && field->supportsService("com.sun.star.text.TextField.Annotation"))
+            ++count;
+    }
+    return count;
+}
+
+Reference<css::container::XIndexAccess> WriterDocument::frames()
+{
+    Reference<css::text::XTextFramesSupplier> supplier(m_model, UNO_QUERY_THROW);
+    return Reference<css::container::XIndexAccess>(supplier->getTextFrames(), UNO_QUERY_THROW);
+}
+
+int WriterDocument::frameCount()
+{
+    return countOf(frames());
+}
+
+void WriterDocument::applyAll(bool accept)
+{
+    const auto frame = m_model->getCurrentController()->getFrame();
+    const auto dispatcher = css::frame::DispatchHelper::create(m_office.context());
+    dispatcher->executeDispatch(Reference<css::frame::XDispatchProvider>(frame, UNO_QUERY_THROW),
+                                accept ? rtl::OUString(".uno:AcceptAllTrackedChanges")
+                                       : rtl::OUString(".uno:RejectAllTrackedChanges"),
+                                "", 0, {});
+}
+
+void WriterDocument::store(const std::filesystem::path& path)
+{
+    Reference<css::frame::XStorable> storable(m_model, UNO_QUERY_THROW);
+    storable->storeToURL(fileUrl(path),
+                         properties({property("FilterName", Any(m_filter)), property("Overwrite", Any(true))}));
+}
+
+std::string WriterDocument::text()
+{
+    // The plain-text export is LibreOffice's own text view of the body.
+    const auto file = m_office.scratch() / "text.txt";
+    Reference<css::frame::XStorable> storable(m_model, UNO_QUERY_THROW);
+    storable->storeToURL(fileUrl(file), properties({property("FilterName", Any(rtl::OUString("Text (encoded)"))),
+                                                    property("FilterOptions", Any(rtl::OUString("UTF8,LF,,,"))),
+                                                    property("Overwrite", Any(true))}));
+    std::ifstream in(file, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+        text.erase(0, 3);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+WriterDocument::Protection WriterDocument::protection()
+{
+    Protection result;
+    Reference<css::beans::XPropertySet> model(m_model, UNO_QUERY_THROW);
+    Sequence<sal_Int8> key;
+    model->getPropertyValue("RedlineProtectionKey") >>= key;
+    if (key.hasElements())
+        return {"changes", true};
+    Reference<css::beans::XPropertySet> settings(Reference<css::lang::XMultiServiceFactory>(m_model, UNO_QUERY_THROW)
+                                                     ->createInstance("com.sun.star.document.Settings"),
+                                                 UNO_QUERY_THROW);
+    bool forms = false;
+    settings->getPropertyValue("ProtectForm") >>= forms;
+    if (forms)
+        return {"forms", false};
+    bool readOnly = false;
+    settings->getPropertyValue("LoadReadonly") >>= readOnly;
+    if (readOnly)
+        return {"readonly", false};
+    return result;
+}
+
+void WriterDocument::unprotect()
+{
+    const auto current = protection();
+    if (current.password)
+        throw std::runtime_error("its protection has a password");
+    Reference<css::beans::XPropertySet> settings(Reference<css::lang::XMultiServiceFactory>(m_model, UNO_QUERY_THROW)
+                                                     ->createInstance("com.sun.star.document.Settings"),
+                                                 UNO_QUERY_THROW);
+    settings->setPropertyValue("ProtectForm", Any(false));
+    settings->setPropertyValue("LoadReadonly", Any(false));
+}
+
+void WriterDocument::removeFrame(int index)
+{
+    const auto all = frames();
+    if (index < 0 || index >= all->getCount())
+        throw std::runtime_error("there is no frame " + std::to_string(index));
+    Reference<css::text::XTextFrame> frame(all->getByIndex(index), UNO_QUERY_THROW);
+    const auto anchor = frame->getAnchor();
+    const rtl::OUString text = frame->getText()->getString();
+    anchor->getText()->insertString(anchor, text, false);
+    frame->dispose();
+}
+
+} // namespace office
