@@ -44,6 +44,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # time is named here: Qt's platform plugins and the fonts of the skin.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
-# LibreOffice Writer cleans .doc, .dot, .rtf and .odt; without it the OOXML formats still work.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libreoffice-writer-nogui")
+# LibreOffice Writer cleans .doc, .dot, .rtf and .odt; without it the OOXML formats still work. Not the
+# -nogui variant: it lacks the comment window's layout, and the office aborts on a document with comments.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libreoffice-writer")
 include(CPack)

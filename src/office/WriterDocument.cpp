@@ -4,6 +4,7 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/RedlineDisplayType.hpp>
@@ -19,11 +20,14 @@
 #include <com/sun/star/task/XInteractionAbort.hpp>
 #include <com/sun/star/task/XInteractionDisapprove.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextField.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
+#include <com/sun/star/text/XTextSectionsSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/implbase1.hxx>
 #include <fstream>
@@ -274,40 +278,73 @@ std::string WriterDocument::text()
     return text;
 }
 
+Reference<css::beans::XPropertySet> WriterDocument::settings()
+{
+    return {Reference<css::lang::XMultiServiceFactory>(m_model, UNO_QUERY_THROW)
+                ->createInstance("com.sun.star.document.Settings"),
+            UNO_QUERY_THROW};
+}
+
+std::vector<Reference<css::beans::XPropertySet>> WriterDocument::protectedSections()
+{
+    std::vector<Reference<css::beans::XPropertySet>> result;
+    Reference<css::text::XTextSectionsSupplier> supplier(m_model, UNO_QUERY_THROW);
+    Reference<css::container::XIndexAccess> sections(supplier->getTextSections(), UNO_QUERY_THROW);
+    for (sal_Int32 i = 0; i < sections->getCount(); ++i) {
+        Reference<css::beans::XPropertySet> section(sections->getByIndex(i), UNO_QUERY_THROW);
+        bool isProtected = false;
+        section->getPropertyValue("IsProtected") >>= isProtected;
+        if (isProtected)
+            result.push_back(section);
+    }
+    return result;
+}
+
+// What LibreOffice keeps of a document's protection: a key on the tracked changes, protected form fields,
+// protected sections, a password to edit, or the recommendation to open it read-only.
 WriterDocument::Protection WriterDocument::protection()
 {
-    Protection result;
-    Reference<css::beans::XPropertySet> model(m_model, UNO_QUERY_THROW);
     Sequence<sal_Int8> key;
-    model->getPropertyValue("RedlineProtectionKey") >>= key;
+    Reference<css::beans::XPropertySet>(m_model, UNO_QUERY_THROW)->getPropertyValue("RedlineProtectionKey") >>= key;
     if (key.hasElements())
         return {"changes", true};
-    Reference<css::beans::XPropertySet> settings(Reference<css::lang::XMultiServiceFactory>(m_model, UNO_QUERY_THROW)
-                                                     ->createInstance("com.sun.star.document.Settings"),
-                                                 UNO_QUERY_THROW);
+    for (const auto& argument : m_model->getArgs()) {
+        if (argument.Name.equalsAscii("ModifyPasswordInfo") && argument.Value.hasValue())
+            return {"readonly", true};
+    }
     bool forms = false;
-    settings->getPropertyValue("ProtectForm") >>= forms;
+    settings()->getPropertyValue("ProtectForm") >>= forms;
     if (forms)
         return {"forms", false};
+    const auto sections = protectedSections();
+    if (!sections.empty()) {
+        Protection result{"readonly", false};
+        for (const auto& section : sections) {
+            Sequence<sal_Int8> sectionKey;
+            section->getPropertyValue("ProtectionKey") >>= sectionKey;
+            result.password = result.password || sectionKey.hasElements();
+        }
+        return result;
+    }
     bool readOnly = false;
-    settings->getPropertyValue("LoadReadonly") >>= readOnly;
+    settings()->getPropertyValue("LoadReadonly") >>= readOnly;
     if (readOnly)
         return {"readonly", false};
-    return result;
+    return {};
 }
 
 void WriterDocument::unprotect()
 {
-    const auto current = protection();
-    if (current.password)
+    if (protection().password)
         throw std::runtime_error("its protection has a password");
-    Reference<css::beans::XPropertySet> settings(Reference<css::lang::XMultiServiceFactory>(m_model, UNO_QUERY_THROW)
-                                                     ->createInstance("com.sun.star.document.Settings"),
-                                                 UNO_QUERY_THROW);
-    settings->setPropertyValue("ProtectForm", Any(false));
-    settings->setPropertyValue("LoadReadonly", Any(false));
+    const auto documentSettings = settings();
+    documentSettings->setPropertyValue("ProtectForm", Any(false));
+    documentSettings->setPropertyValue("LoadReadonly", Any(false));
+    for (const auto& section : protectedSections())
+        section->setPropertyValue("IsProtected", Any(false));
 }
 
+// The frame's paragraphs go in front of its anchor's paragraph, as plain paragraphs.
 void WriterDocument::removeFrame(int index)
 {
     const auto all = frames();
@@ -315,9 +352,20 @@ void WriterDocument::removeFrame(int index)
         throw std::runtime_error("there is no frame " + std::to_string(index));
     Reference<css::text::XTextFrame> frame(all->getByIndex(index), UNO_QUERY_THROW);
     const auto anchor = frame->getAnchor();
-    const rtl::OUString text = frame->getText()->getString();
-    anchor->getText()->insertString(anchor, text, false);
+    const auto target = anchor->getText();
+    const Reference<css::text::XTextRange> cursor(target->createTextCursorByRange(anchor->getStart()), UNO_QUERY_THROW);
+    Reference<css::container::XEnumerationAccess> paragraphs(frame->getText(), UNO_QUERY_THROW);
+    std::vector<rtl::OUString> texts;
+    for (const auto items = paragraphs->createEnumeration(); items->hasMoreElements();) {
+        Reference<css::text::XTextRange> paragraph(items->nextElement(), UNO_QUERY);
+        if (paragraph.is())
+            texts.push_back(paragraph->getString());
+    }
     frame->dispose();
+    for (const auto& text : texts) {
+        target->insertString(cursor, text, false);
+        target->insertControlCharacter(cursor, css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+    }
 }
 
 } // namespace office

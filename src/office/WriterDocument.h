@@ -3,10 +3,12 @@
 
 #include "Protocol.h"
 
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace office {
 
@@ -38,6 +40,8 @@ private:
         bool password = false;
     };
     Protection protection();
+    css::uno::Reference<css::beans::XPropertySet> settings();
+    std::vector<css::uno::Reference<css::beans::XPropertySet>> protectedSections();
     bool tracking();
     int commentCount();
     css::uno::Reference<css::container::XIndexAccess> frames();

@@ -4,6 +4,7 @@
 #include "Protocol.h"
 #include "WriterDocument.h"
 
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <cstdio>
 #include <iostream>
@@ -128,6 +129,10 @@ int main(int argc, char** argv)
             if (!request)
                 throw std::runtime_error("the request is badly escaped");
             reply(session.handle(*request));
+        } catch (const css::lang::DisposedException&) {
+            // The office is gone: ending here tells the engine, which starts a new bridge.
+            std::cerr << "corvanel-office: the connection to LibreOffice was lost\n";
+            return 1;
         } catch (const css::uno::Exception& e) {
             reply(office::errorReply("LibreOffice failed: " + std::string(e.Message.toUtf8().getStr())));
         } catch (const std::exception& e) {
