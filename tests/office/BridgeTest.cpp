@@ -1,0 +1,206 @@
+#include "BridgeProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace {
+
+using officetest::BridgeProcess;
+using officetest::Reply;
+using testsupport::TempDir;
+namespace fs = std::filesystem;
+
+fs::path fixture(const std::string& name)
+{
+    return fs::path(std::getenv("CORVANEL_SOURCE_DIR")) / "tests" / "data" / "legacy" / name;
+}
+
+std::string bytesOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::map<std::string, std::string> snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename()] = bytesOf(entry.path());
+    return files;
+}
+
+// A bridge on the LibreOffice of the PATH, its temporary files in a folder of its own.
+class Bridge : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto soffice = officetest::findSoffice();
+        if (!soffice)
+            GTEST_SKIP() << "soffice is not on the PATH: install libreoffice-writer to run the LibreOffice tests";
+        bridge = std::make_unique<BridgeProcess>(*soffice, tmp.path());
+        const auto ready = bridge->read();
+        ASSERT_EQ(ready.status, "ready") << ready.message;
+    }
+
+    Reply ok(const std::vector<std::string>& request)
+    {
+        auto reply = bridge->request(request);
+        EXPECT_EQ(reply.status, "ok") << request[0] << ": " << reply.message;
+        return reply;
+    }
+
+    TempDir tmp;
+    TempDir work;
+    std::unique_ptr<BridgeProcess> bridge;
+};
+
+struct FormatCase
+{
+    const char* file;
+    const char* format;
+    int comments;
+    const char* rejectedText;
+};
+
+const char* const acceptedText = "Alpha inserted beta gamma commented1\nA whole inserted sentence.\nKept end.";
+// The Word 97 files come from LibreOffice's own export, which marks the mark of the wholly inserted
+// paragraph as inserted too; in the others only its text is, so rejecting leaves it empty.
+const char* const rejectedWithoutParagraph = "Alpha beta deleted gamma commented1\nKept and gone end.";
+const char* const rejectedWithEmptyParagraph = "Alpha beta deleted gamma commented1\n\nKept and gone end.";
+
+TEST_F(Bridge, EveryFormatComesOutCleanInItsOwnFormatInBothModes)
+{
+    // Changes in the body, in a header and in a footnote; RTF as LibreOffice writes it keeps no comment.
+    const FormatCase cases[] = {{"changes.doc", "doc", 1, rejectedWithoutParagraph},
+                                {"changes.dot", "dot", 1, rejectedWithoutParagraph},
+                                {"changes.rtf", "rtf", 0, rejectedWithEmptyParagraph},
+                                {"changes.odt", "odt", 1, rejectedWithEmptyParagraph}};
+    for (const auto& [file, format, comments, rejectedText] : cases) {
+        for (const std::string mode : {"accept", "reject"}) {
+            SCOPED_TRACE(std::string(file) + " " + mode);
+            // The source sits in a folder of its own, whose listing and bytes must not change.
+            const fs::path sources = work.path() / (std::string(file) + "-" + mode);
+            fs::create_directory(sources);
+            fs::copy_file(fixture(file), sources / file);
+            const auto before = snapshot(sources);
+
+            auto opened = ok({"open", (sources / file).string()});
+            EXPECT_EQ(opened.values["format"], format);
+            EXPECT_EQ(opened.values["changes"], "6");
+            EXPECT_EQ(opened.values["tracking"], "1");
+            EXPECT_EQ(opened.values["comments"], std::to_string(comments));
+            EXPECT_EQ(ok({"apply", mode}).values["changes"], "0");
+            const auto stored = work.path() / (mode + "-" + file);
+            ok({"store", stored.string()});
+            ok({"close"});
+            EXPECT_EQ(snapshot(sources), before);
+
+            auto reopened = ok({"open", stored.string()});
+            EXPECT_EQ(reopened.values["format"], format);
+            EXPECT_EQ(reopened.values["changes"], "0");
+            EXPECT_EQ(ok({"text"}).values["text"], mode == "accept" ? acceptedText : rejectedText);
+            ok({"close"});
+        }
+    }
+}
+
+TEST_F(Bridge, TrackingIsSwitchedOffInTheStoredDocument)
+{
+    ok({"open", fixture("changes.doc").string()});
+    ok({"tracking", "0"});
+    ok({"store", work.file("off.doc")});
+    EXPECT_EQ(ok({"open", work.file("off.doc")}).values["tracking"], "0");
+}
+
+TEST_F(Bridge, ProtectionWithoutPasswordIsLiftedAndWithOneRefused)
+{
+    auto forms = ok({"open", fixture("forms.doc").string()});
+    EXPECT_EQ(forms.values["protection"], "forms");
+    EXPECT_EQ(forms.values["password"], "0");
+    ok({"unprotect"});
+    ok({"store", work.file("free.doc")});
+    auto freed = ok({"open", work.file("free.doc")});
+    EXPECT_EQ(freed.values["protection"], "none");
+
+    auto locked = ok({"open", fixture("password.odt").string()});
+    EXPECT_EQ(locked.values["protection"], "changes");
+    EXPECT_EQ(locked.values["password"], "1");
+    const auto refused = bridge->request({"unprotect"});
+    EXPECT_EQ(refused.status, "error");
+    EXPECT_EQ(refused.message, "its protection has a password");
+}
+
+TEST_F(Bridge, RemovedFrameLeavesItsTextInPlace)
+{
+    auto opened = ok({"open", fixture("frame.doc").string()});
+    EXPECT_EQ(opened.values["frames"], "1");
+    EXPECT_EQ(ok({"text"}).values["text"], "Body after the frame ");
+    EXPECT_EQ(ok({"remove-frame", "0"}).values["frames"], "0");
+    ok({"store", work.file("unframed.doc")});
+    auto reopened = ok({"open", work.file("unframed.doc")});
+    EXPECT_EQ(reopened.values["frames"], "0");
+    EXPECT_EQ(ok({"text"}).values["text"], "Framed words\nBody after the frame ");
+    EXPECT_EQ(bridge->request({"remove-frame", "0"}).status, "error");
+}
+
+TEST_F(Bridge, FilesLibreOfficeCannotCleanAreErrorsAndTheBridgeGoesOn)
+{
+    std::ofstream(work.file("plain.doc")) << "Just some text, not a Word document.\n";
+    std::ofstream(work.file("empty.rtf")).flush();
+    std::ofstream(work.file("book.docx")) << "PK not really";
+    struct Bad
+    {
+        std::string path;
+        std::string message;
+    };
+    std::vector<Bad> cases = {
+        {work.file("plain.doc"), "LibreOffice does not read it as a Word 97, RTF or ODF text document"},
+        {work.file("empty.rtf"), "it is empty"},
+        {work.file("missing.doc"), "it is not a readable file"},
+        {work.path().string(), "it is not a readable file"},
+    };
+    if (const auto corpus = officetest::findCorpus()) {
+        cases.push_back(
+            {(*corpus / "apache-poi" / "PasswordProtected.doc").string(), "it is encrypted with a password"});
+        cases.push_back({(*corpus / "apache-poi" / "Word95.doc").string(),
+                         "LibreOffice does not read it as a Word 97, RTF or ODF text document"});
+    }
+    for (const auto& [path, message] : cases) {
+        const auto reply = bridge->request({"open", path});
+        EXPECT_EQ(reply.status, "error") << path;
+        EXPECT_EQ(reply.message.substr(0, message.size()), message) << path;
+        EXPECT_EQ(bridge->request({"apply", "accept"}).message, "no document is open") << path;
+    }
+    EXPECT_EQ(bridge->request({"frobnicate"}).status, "error");
+    bridge->sendLine("open\tC:\\bad");
+    EXPECT_EQ(bridge->read().message, "the request is badly escaped");
+    EXPECT_EQ(ok({"open", fixture("changes.rtf").string()}).values["format"], "rtf");
+}
+
+TEST_F(Bridge, QuitAndEndOfInputBothEndTheOfficeAndRemoveTheProfile)
+{
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit" : "end of input");
+        if (!bridge) {
+            bridge = std::make_unique<BridgeProcess>(*officetest::findSoffice(), tmp.path());
+            ASSERT_EQ(bridge->read().status, "ready");
+        }
+        EXPECT_FALSE(fs::is_empty(tmp.path()));
+        ok({"open", fixture("changes.odt").string()});
+        if (quit)
+            bridge->send({"quit"});
+        else
+            bridge->closeInput();
+        EXPECT_EQ(bridge->waitForExit(std::chrono::seconds(30)), 0);
+        EXPECT_TRUE(bridge->groupMembers().empty());
+        EXPECT_TRUE(fs::is_empty(tmp.path()));
+        bridge.reset();
+    }
+}
+
+} // namespace
