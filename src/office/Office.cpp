@@ -1,10 +1,13 @@
 #include "Office.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +108,7 @@ pid_t startOffice(const std::string& soffice, const std::filesystem::path& profi
 }
 
 // The office's process tree: soffice's launcher runs the office itself as its own child.
-void killTree(pid_t root)
+std::vector<pid_t> processTree(pid_t root)
 {
     std::vector<pid_t> tree = {root};
     for (std::size_t i = 0; i < tree.size(); ++i) {
@@ -124,11 +127,54 @@ void killTree(pid_t root)
             }
         }
     }
-    for (pid_t pid : tree)
-        kill(pid, SIGKILL);
+    return tree;
+}
+
+// What a signal handler needs to end the office and clean up, prepared beforehand: it may only kill and exec.
+struct EmergencyStop
+{
+    std::array<pid_t, 4> office{};
+    std::array<char, 4096> profile{};
+    std::array<char, 4096> pipe{};
+} emergency;
+
+void copyInto(std::array<char, 4096>& target, const std::string& text)
+{
+    const auto length = std::min(text.size(), target.size() - 1);
+    std::copy_n(text.begin(), length, target.begin());
+    target[length] = '\0';
+}
+
+extern "C" void stopOnSignal(int)
+{
+    for (pid_t pid : emergency.office) {
+        if (pid > 0)
+            kill(pid, SIGKILL);
+    }
+    if (emergency.profile[0])
+        execl("/bin/rm", "rm", "-rf", "--", emergency.profile.data(), emergency.pipe.data(),
+              static_cast<char*>(nullptr));
+    _exit(1);
+}
+
+// The socket LibreOffice's named pipe leaves behind in the temporary folder.
+std::string pipeSocket(const std::string& pipe)
+{
+    return "/tmp/OSL_PIPE_" + std::to_string(getuid()) + "_" + pipe;
 }
 
 } // namespace
+
+void endOfficeOnSignals()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = stopOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaction(signal, &action, nullptr);
+}
 
 Office::Office(const std::string& soffice)
 {
@@ -142,11 +188,15 @@ Office::Office(const std::string& soffice)
         writeProfileSettings(m_profile);
         rtl::Bootstrap::set(toOUString("URE_BOOTSTRAP"),
                             toOUString("vnd.sun.star.pathname:" + (program / "fundamentalrc").string()));
-        const auto local = cppu::defaultBootstrap_InitialComponentContext();
-        const auto resolver = css::bridge::UnoUrlResolver::create(local);
+        m_local = cppu::defaultBootstrap_InitialComponentContext();
+        const auto resolver = css::bridge::UnoUrlResolver::create(m_local);
 
         const std::string pipe = uniquePipeName();
+        m_socket = pipeSocket(pipe);
+        copyInto(emergency.profile, m_profile.string());
+        copyInto(emergency.pipe, m_socket);
         m_child = startOffice(soffice, m_profile, pipe);
+        emergency.office[0] = m_child;
         const rtl::OUString url = toOUString("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext");
         const auto deadline = std::chrono::steady_clock::now() + 120s;
         while (!m_remote.is()) {
@@ -161,6 +211,8 @@ Office::Office(const std::string& soffice)
             }
         }
         m_desktop = css::frame::Desktop::create(m_remote);
+        const auto tree = processTree(m_child);
+        std::copy_n(tree.begin(), std::min(tree.size(), emergency.office.size()), emergency.office.begin());
     } catch (const css::uno::Exception& e) {
         shutDown();
         throw std::runtime_error("cannot reach LibreOffice: " + std::string(e.Message.toUtf8().getStr()));
@@ -202,15 +254,23 @@ void Office::shutDown()
     while (running() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     if (running()) {
-        killTree(m_child);
+        for (pid_t pid : processTree(m_child))
+            kill(pid, SIGKILL);
         waitpid(m_child, nullptr, 0);
         m_child = -1;
     }
-    if (!m_profile.empty()) {
-        std::error_code ignored;
+    emergency = {};
+    // The local context holds the service manager and the connection: ending it frees them.
+    if (css::uno::Reference<css::lang::XComponent> local{m_local, css::uno::UNO_QUERY}; local.is())
+        local->dispose();
+    m_local.clear();
+    std::error_code ignored;
+    if (!m_profile.empty())
         std::filesystem::remove_all(m_profile, ignored);
-        m_profile.clear();
-    }
+    if (!m_socket.empty())
+        std::filesystem::remove(m_socket, ignored);
+    m_profile.clear();
+    m_socket.clear();
 }
 
 } // namespace office

@@ -10,6 +10,9 @@
 
 namespace office {
 
+// On SIGTERM, SIGHUP and SIGINT (SIGTERM also comes when our parent dies): kill the office, remove the profile.
+void endOfficeOnSignals();
+
 class Office
 {
 public:
@@ -31,7 +34,9 @@ private:
     bool running();
 
     std::filesystem::path m_profile;
+    std::string m_socket;
     pid_t m_child = -1;
+    css::uno::Reference<css::uno::XComponentContext> m_local;
     css::uno::Reference<css::uno::XComponentContext> m_remote;
     css::uno::Reference<css::frame::XDesktop2> m_desktop;
 };

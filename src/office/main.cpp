@@ -107,7 +107,8 @@ std::string soffice(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    office::endOfficeOnSignals();
     // A reader that went away must not kill us before the office is ended.
     signal(SIGPIPE, SIG_IGN);
     std::unique_ptr<office::Office> office;

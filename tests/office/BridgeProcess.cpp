@@ -67,14 +67,15 @@ BridgeProcess::BridgeProcess(const std::filesystem::path& soffice, const std::fi
 
 BridgeProcess::~BridgeProcess()
 {
+    // Ended as the engine ends it, by the end of its input; killed only when that does not work.
     if (m_in >= 0)
-        close(m_in);
-    if (m_out >= 0)
-        close(m_out);
-    if (m_group > 0)
+        closeInput();
+    if (m_pid > 0 && waitForExit(std::chrono::seconds(30)) < 0 && m_group > 0)
         kill(-m_group, SIGKILL);
     if (m_pid > 0)
         waitpid(m_pid, nullptr, 0);
+    if (m_out >= 0)
+        close(m_out);
 }
 
 void BridgeProcess::send(const std::vector<std::string>& fields)

@@ -42,6 +42,8 @@ public:
     int waitForExit(std::chrono::seconds limit);
     // Processes still in the bridge's process group (the office, if it outlived the bridge).
     std::vector<pid_t> groupMembers() const;
+    // The bridge's process id, which is also its process group's.
+    pid_t group() const { return m_group; }
 
 private:
     pid_t m_pid = -1;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -199,6 +200,11 @@ TEST_F(Bridge, QuitAndEndOfInputBothEndTheOfficeAndRemoveTheProfile)
         EXPECT_EQ(bridge->waitForExit(std::chrono::seconds(30)), 0);
         EXPECT_TRUE(bridge->groupMembers().empty());
         EXPECT_TRUE(fs::is_empty(tmp.path()));
+        // Nor the socket of the office's named pipe, which LibreOffice leaves in /tmp.
+        const auto socketPrefix =
+            "OSL_PIPE_" + std::to_string(getuid()) + "_corvanel-office-" + std::to_string(bridge->group()) + "-";
+        for (const auto& entry : fs::directory_iterator("/tmp"))
+            EXPECT_NE(entry.path().filename().string().rfind(socketPrefix, 0), 0u) << entry.path();
         bridge.reset();
     }
 }
