@@ -251,11 +251,20 @@ void WriterDocument::applyAll(bool accept)
                                 "", 0, {});
 }
 
+// LibreOffice writes into the profile under a plain name, and the bytes are copied to `path`: a path in any
+// encoding arrives intact, and nothing but `path` is written beside it.
 void WriterDocument::store(const std::filesystem::path& path)
 {
+    const auto stored = m_office.scratch() / ("stored" + m_copy.extension().string());
     Reference<css::frame::XStorable> storable(m_model, UNO_QUERY_THROW);
-    storable->storeToURL(fileUrl(path),
+    storable->storeToURL(fileUrl(stored),
                          properties({property("FilterName", Any(m_filter)), property("Overwrite", Any(true))}));
+    std::error_code error;
+    std::filesystem::copy_file(stored, path, std::filesystem::copy_options::overwrite_existing, error);
+    std::error_code ignored;
+    std::filesystem::remove(stored, ignored);
+    if (error)
+        throw std::runtime_error("the result cannot be written: " + error.message());
 }
 
 std::string WriterDocument::text()

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -116,6 +117,22 @@ TEST_F(Bridge, TrackingIsSwitchedOffInTheStoredDocument)
     ok({"tracking", "0"});
     ok({"store", work.file("off.doc")});
     EXPECT_EQ(ok({"open", work.file("off.doc")}).values["tracking"], "0");
+}
+
+TEST_F(Bridge, PathsInAnyEncodingAreOpenedAndStoredAsGiven)
+{
+    const auto folder = work.path() / "na\xC3\xAFve \xFF\tfolder";
+    fs::create_directory(folder);
+    fs::copy_file(fixture("changes.rtf"), folder / "in \xE9.rtf");
+    EXPECT_EQ(ok({"open", (folder / "in \xE9.rtf").string()}).values["changes"], "6");
+    ok({"apply", "accept"});
+    ok({"store", (folder / "out \xE9\n.rtf").string()});
+    EXPECT_EQ(ok({"open", (folder / "out \xE9\n.rtf").string()}).values["changes"], "0");
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"in \xE9.rtf", "out \xE9\n.rtf"}));
+    EXPECT_EQ(bridge->request({"store", (work.path() / "no such folder" / "x.rtf").string()}).status, "error");
 }
 
 TEST_F(Bridge, ProtectionWithoutPasswordIsLiftedAndWithOneRefused)
