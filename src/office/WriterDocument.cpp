@@ -130,6 +130,36 @@ WriterDocument::WriterDocument(Office& office, const std::filesystem::path& path
     if (std::filesystem::file_size(m_copy, error) == 0)
         throw std::runtime_error("it is empty");
 
+    load();
+    m_format = formatOf(m_filter);
+    if (m_format.empty() || !Reference<css::text::XTextDocument>(m_model, UNO_QUERY).is()) {
+        const std::string filter = m_filter.toUtf8().getStr();
+        closeModel();
+        throw std::runtime_error("LibreOffice does not read it as a Word 97, RTF or ODF text document" +
+                                 (filter.empty() ? std::string() : " (it reads it as \"" + filter + "\")"));
+    }
+    // A document that asks to be opened read-only comes up read-only whatever the load says, and then
+    // ignores Accept All without a word. It is loaded again from a copy without the request, which goes
+    // back into what is stored unless the protection is lifted.
+    try {
+        settings()->getPropertyValue("LoadReadonly") >>= m_loadReadonly;
+        if (m_loadReadonly) {
+            settings()->setPropertyValue("LoadReadonly", Any(false));
+            const auto editable = office.scratch() / ("editable" + extension);
+            storeAs(editable);
+            closeModel();
+            std::filesystem::rename(editable, m_copy);
+            load();
+        }
+    } catch (...) {
+        closeModel();
+        std::filesystem::remove(m_copy, error);
+        throw;
+    }
+}
+
+void WriterDocument::load()
+{
     rtl::Reference<RefusingHandler> handler = new RefusingHandler;
     const auto arguments = properties({
         property("Hidden", Any(true)),
@@ -140,35 +170,25 @@ WriterDocument::WriterDocument(Office& office, const std::filesystem::path& path
     });
     Reference<css::lang::XComponent> component;
     try {
-        Reference<css::frame::XComponentLoader> loader(office.desktop(), UNO_QUERY_THROW);
+        Reference<css::frame::XComponentLoader> loader(m_office.desktop(), UNO_QUERY_THROW);
         component = loader->loadComponentFromURL(fileUrl(m_copy), "_blank", 0, arguments);
     } catch (const css::uno::Exception&) {
         // The reason is given below.
     }
+    m_model.set(component, UNO_QUERY);
     if (handler->askedForPassword) {
-        if (component.is())
-            Reference<css::util::XCloseable>(component, UNO_QUERY_THROW)->close(true);
+        closeModel();
         throw std::runtime_error("it is encrypted with a password");
     }
-    m_model.set(component, UNO_QUERY);
     if (!m_model.is())
         throw std::runtime_error("LibreOffice cannot open it");
-
     for (const auto& argument : m_model->getArgs()) {
         if (argument.Name.equalsAscii("FilterName"))
             argument.Value >>= m_filter;
     }
-    m_format = formatOf(m_filter);
-    if (m_format.empty() || !Reference<css::text::XTextDocument>(m_model, UNO_QUERY).is()) {
-        const std::string filter = m_filter.toUtf8().getStr();
-        Reference<css::util::XCloseable>(m_model, UNO_QUERY_THROW)->close(true);
-        m_model.clear();
-        throw std::runtime_error("LibreOffice does not read it as a Word 97, RTF or ODF text document" +
-                                 (filter.empty() ? std::string() : " (it reads it as \"" + filter + "\")"));
-    }
 }
 
-WriterDocument::~WriterDocument()
+void WriterDocument::closeModel()
 {
     if (m_model.is()) {
         try {
@@ -177,6 +197,12 @@ WriterDocument::~WriterDocument()
             // A document that will not close goes with the office.
         }
     }
+    m_model.clear();
+}
+
+WriterDocument::~WriterDocument()
+{
+    closeModel();
     std::error_code ignored;
     std::filesystem::remove(m_copy, ignored);
 }
@@ -256,15 +282,24 @@ void WriterDocument::applyAll(bool accept)
 void WriterDocument::store(const std::filesystem::path& path)
 {
     const auto stored = m_office.scratch() / ("stored" + m_copy.extension().string());
-    Reference<css::frame::XStorable> storable(m_model, UNO_QUERY_THROW);
-    storable->storeToURL(fileUrl(stored),
-                         properties({property("FilterName", Any(m_filter)), property("Overwrite", Any(true))}));
+    if (m_loadReadonly)
+        settings()->setPropertyValue("LoadReadonly", Any(true));
+    storeAs(stored);
+    if (m_loadReadonly)
+        settings()->setPropertyValue("LoadReadonly", Any(false));
     std::error_code error;
     std::filesystem::copy_file(stored, path, std::filesystem::copy_options::overwrite_existing, error);
     std::error_code ignored;
     std::filesystem::remove(stored, ignored);
     if (error)
         throw std::runtime_error("the result cannot be written: " + error.message());
+}
+
+void WriterDocument::storeAs(const std::filesystem::path& file)
+{
+    Reference<css::frame::XStorable> storable(m_model, UNO_QUERY_THROW);
+    storable->storeToURL(fileUrl(file),
+                         properties({property("FilterName", Any(m_filter)), property("Overwrite", Any(true))}));
 }
 
 std::string WriterDocument::text()
@@ -335,9 +370,7 @@ WriterDocument::Protection WriterDocument::protection()
         }
         return result;
     }
-    bool readOnly = false;
-    settings()->getPropertyValue("LoadReadonly") >>= readOnly;
-    if (readOnly)
+    if (m_loadReadonly)
         return {"readonly", false};
     return {};
 }
@@ -348,7 +381,7 @@ void WriterDocument::unprotect()
         throw std::runtime_error("its protection has a password");
     const auto documentSettings = settings();
     documentSettings->setPropertyValue("ProtectForm", Any(false));
-    documentSettings->setPropertyValue("LoadReadonly", Any(false));
+    m_loadReadonly = false;
     for (const auto& section : protectedSections())
         section->setPropertyValue("IsProtected", Any(false));
 }

@@ -39,6 +39,9 @@ private:
         std::string kind = "none";
         bool password = false;
     };
+    void load();
+    void closeModel();
+    void storeAs(const std::filesystem::path& file);
     Protection protection();
     css::uno::Reference<css::beans::XPropertySet> settings();
     std::vector<css::uno::Reference<css::beans::XPropertySet>> protectedSections();
@@ -50,6 +53,7 @@ private:
     std::string m_format;
     rtl::OUString m_filter;
     std::filesystem::path m_copy;
+    bool m_loadReadonly = false;
     css::uno::Reference<css::frame::XModel> m_model;
 };
 

@@ -137,13 +137,24 @@ TEST_F(Bridge, PathsInAnyEncodingAreOpenedAndStoredAsGiven)
 
 TEST_F(Bridge, ProtectionWithoutPasswordIsLiftedAndWithOneRefused)
 {
-    auto forms = ok({"open", fixture("forms.doc").string()});
-    EXPECT_EQ(forms.values["protection"], "forms");
-    EXPECT_EQ(forms.values["password"], "0");
-    ok({"unprotect"});
-    ok({"store", work.file("free.doc")});
-    auto freed = ok({"open", work.file("free.doc")});
-    EXPECT_EQ(freed.values["protection"], "none");
+    // Each without a password: kept when not lifted, gone when lifted, and the changes cleaned either way
+    // (a document that asks to be opened read-only would otherwise ignore Accept All).
+    for (const auto& [file, kind] : {std::pair{"forms.doc", "forms"}, std::pair{"readonly.odt", "readonly"}}) {
+        for (const bool lift : {false, true}) {
+            SCOPED_TRACE(std::string(file) + (lift ? " lifted" : " kept"));
+            auto opened = ok({"open", fixture(file).string()});
+            EXPECT_EQ(opened.values["protection"], kind);
+            EXPECT_EQ(opened.values["password"], "0");
+            if (lift)
+                ok({"unprotect"});
+            EXPECT_EQ(ok({"apply", "accept"}).values["changes"], "0");
+            const auto stored = work.file(std::string(lift ? "lifted-" : "kept-") + file);
+            ok({"store", stored});
+            auto reopened = ok({"open", stored});
+            EXPECT_EQ(reopened.values["protection"], lift ? "none" : kind);
+            EXPECT_EQ(reopened.values["changes"], "0");
+        }
+    }
 
     auto locked = ok({"open", fixture("password.odt").string()});
     EXPECT_EQ(locked.values["protection"], "changes");
