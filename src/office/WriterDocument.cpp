@@ -6,6 +6,7 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/RedlineDisplayType.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
@@ -21,6 +22,7 @@
 #include <com/sun/star/task/XInteractionDisapprove.hpp>
 #include <com/sun/star/task/XInteractionHandler.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextField.hpp>
@@ -29,6 +31,7 @@
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextSectionsSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <cppuhelper/implbase1.hxx>
 #include <fstream>
 #include <initializer_list>
@@ -386,28 +389,34 @@ void WriterDocument::unprotect()
         section->setPropertyValue("IsProtected", Any(false));
 }
 
-// The frame's paragraphs go in front of its anchor's paragraph, as plain paragraphs.
+// The frame's paragraphs go in front of its anchor's paragraph with their formatting: copied through the
+// document's own clipboard format, as a paste would.
 void WriterDocument::removeFrame(int index)
 {
     const auto all = frames();
     if (index < 0 || index >= all->getCount())
         throw std::runtime_error("there is no frame " + std::to_string(index));
     Reference<css::text::XTextFrame> frame(all->getByIndex(index), UNO_QUERY_THROW);
+    const auto controller = m_model->getCurrentController();
+    Reference<css::view::XSelectionSupplier> selection(controller, UNO_QUERY_THROW);
+    Reference<css::datatransfer::XTransferableSupplier> clipboard(controller, UNO_QUERY_THROW);
+
+    const auto content = frame->getText()->createTextCursor();
+    content->gotoStart(false);
+    content->gotoEnd(true);
+    selection->select(Any(Reference<css::text::XTextRange>(content, UNO_QUERY_THROW)));
+    const auto copied = clipboard->getTransferable();
+
     const auto anchor = frame->getAnchor();
     const auto target = anchor->getText();
-    const Reference<css::text::XTextRange> cursor(target->createTextCursorByRange(anchor->getStart()), UNO_QUERY_THROW);
-    Reference<css::container::XEnumerationAccess> paragraphs(frame->getText(), UNO_QUERY_THROW);
-    std::vector<rtl::OUString> texts;
-    for (const auto items = paragraphs->createEnumeration(); items->hasMoreElements();) {
-        Reference<css::text::XTextRange> paragraph(items->nextElement(), UNO_QUERY);
-        if (paragraph.is())
-            texts.push_back(paragraph->getString());
-    }
+    const auto cursor = target->createTextCursorByRange(anchor->getStart());
     frame->dispose();
-    for (const auto& text : texts) {
-        target->insertString(cursor, text, false);
-        target->insertControlCharacter(cursor, css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-    }
+    Reference<css::text::XParagraphCursor>(cursor, UNO_QUERY_THROW)->gotoStartOfParagraph(false);
+    target->insertControlCharacter(Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW),
+                                   css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+    cursor->goLeft(1, false);
+    selection->select(Any(Reference<css::text::XTextRange>(cursor, UNO_QUERY_THROW)));
+    clipboard->insertTransferable(copied);
 }
 
 } // namespace office

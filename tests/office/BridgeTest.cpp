@@ -1,4 +1,5 @@
 #include "BridgeProcess.h"
+#include "support/DocxBuilder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -164,17 +165,24 @@ TEST_F(Bridge, ProtectionWithoutPasswordIsLiftedAndWithOneRefused)
     EXPECT_EQ(refused.message, "its protection has a password");
 }
 
-TEST_F(Bridge, RemovedFrameLeavesItsTextInPlace)
+TEST_F(Bridge, RemovedFrameLeavesItsTextInPlaceWithItsFormatting)
 {
-    auto opened = ok({"open", fixture("frame.doc").string()});
-    EXPECT_EQ(opened.values["frames"], "1");
-    EXPECT_EQ(ok({"text"}).values["text"], "Body after the frame ");
-    EXPECT_EQ(ok({"remove-frame", "0"}).values["frames"], "0");
-    ok({"store", work.file("unframed.doc")});
-    auto reopened = ok({"open", work.file("unframed.doc")});
-    EXPECT_EQ(reopened.values["frames"], "0");
-    EXPECT_EQ(ok({"text"}).values["text"], "Framed words\nBody after the frame ");
-    EXPECT_EQ(bridge->request({"remove-frame", "0"}).status, "error");
+    for (const std::string format : {"doc", "odt"}) {
+        SCOPED_TRACE(format);
+        auto opened = ok({"open", fixture("frame." + format).string()});
+        EXPECT_EQ(opened.values["frames"], "1");
+        EXPECT_EQ(ok({"text"}).values["text"], "Body after the frame ");
+        EXPECT_EQ(ok({"remove-frame", "0"}).values["frames"], "0");
+        const auto stored = work.file("unframed." + format);
+        ok({"store", stored});
+        auto reopened = ok({"open", stored});
+        EXPECT_EQ(reopened.values["frames"], "0");
+        EXPECT_EQ(ok({"text"}).values["text"], "Framed words\nBody after the frame ");
+        EXPECT_EQ(bridge->request({"remove-frame", "0"}).status, "error");
+    }
+    // "words" alone was bold in the frame, and stays a run of its own.
+    EXPECT_NE(testsupport::ReadPackagePart(work.file("unframed.odt"), "content.xml").find(">words</text:span>"),
+              std::string::npos);
 }
 
 TEST_F(Bridge, FilesLibreOfficeCannotCleanAreErrorsAndTheBridgeGoesOn)
@@ -208,7 +216,9 @@ TEST_F(Bridge, FilesLibreOfficeCannotCleanAreErrorsAndTheBridgeGoesOn)
     EXPECT_EQ(bridge->request({"frobnicate"}).status, "error");
     bridge->sendLine("open\tC:\\bad");
     EXPECT_EQ(bridge->read().message, "the request is badly escaped");
-    EXPECT_EQ(ok({"open", fixture("changes.rtf").string()}).values["format"], "rtf");
+    // Its real format counts, not its name.
+    fs::copy_file(fixture("changes.rtf"), work.path() / "rtf-named.doc");
+    EXPECT_EQ(ok({"open", work.file("rtf-named.doc")}).values["format"], "rtf");
 }
 
 TEST_F(Bridge, QuitAndEndOfInputBothEndTheOfficeAndRemoveTheProfile)
