@@ -15,6 +15,7 @@
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/task/PasswordRequest.hpp>
@@ -175,6 +176,8 @@ void WriterDocument::load()
     try {
         Reference<css::frame::XComponentLoader> loader(m_office.desktop(), UNO_QUERY_THROW);
         component = loader->loadComponentFromURL(fileUrl(m_copy), "_blank", 0, arguments);
+    } catch (const css::lang::DisposedException&) {
+        throw; // the office is gone, not the document's fault
     } catch (const css::uno::Exception&) {
         // The reason is given below.
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -243,6 +244,32 @@ TEST_F(Bridge, QuitAndEndOfInputBothEndTheOfficeAndRemoveTheProfile)
             "OSL_PIPE_" + std::to_string(getuid()) + "_corvanel-office-" + std::to_string(bridge->group()) + "-";
         for (const auto& entry : fs::directory_iterator("/tmp"))
             EXPECT_NE(entry.path().filename().string().rfind(socketPrefix, 0), 0u) << entry.path();
+        bridge.reset();
+    }
+}
+
+TEST_F(Bridge, AnOfficeThatDiesEndsTheBridgeWithoutAReply)
+{
+    const std::vector<std::vector<std::string>> nextRequests = {{"apply", "accept"},
+                                                                {"open", fixture("changes.rtf").string()}};
+    for (const auto& next : nextRequests) {
+        SCOPED_TRACE(next[0]);
+        if (!bridge) {
+            bridge = std::make_unique<BridgeProcess>(*officetest::findSoffice(), tmp.path());
+            ASSERT_EQ(bridge->read().status, "ready");
+        }
+        ok({"open", fixture("changes.odt").string()});
+        for (const pid_t member : bridge->groupMembers()) {
+            if (member != bridge->group())
+                kill(member, SIGKILL);
+        }
+        // No reply at all: the engine takes the end of the output as the crash it is.
+        EXPECT_EQ(bridge->request(next).status, "");
+        EXPECT_EQ(bridge->waitForExit(std::chrono::seconds(30)), 1);
+        EXPECT_TRUE(bridge->groupMembers().empty());
+        // The profile is gone; only what the killed office itself kept in the temporary folder may be left.
+        for (const auto& entry : fs::directory_iterator(tmp.path()))
+            EXPECT_NE(entry.path().filename().string().rfind("corvanel-office-", 0), 0u) << entry.path();
         bridge.reset();
     }
 }
