@@ -141,16 +141,20 @@ TEST_F(Bridge, ProtectionWithoutPasswordIsLiftedAndWithOneRefused)
 {
     // Each without a password: kept when not lifted, gone when lifted, and the changes cleaned either way
     // (a document that asks to be opened read-only would otherwise ignore Accept All).
-    for (const auto& [file, kind] : {std::pair{"forms.doc", "forms"}, std::pair{"readonly.odt", "readonly"}}) {
+    std::vector<std::pair<fs::path, std::string>> cases = {{fixture("forms.doc"), "forms"},
+                                                           {fixture("readonly.odt"), "readonly"}};
+    if (const auto corpus = officetest::findCorpus()) // a form protected by Word itself
+        cases.emplace_back(*corpus / "node-word-extractor" / "test07.doc", "forms");
+    for (const auto& [file, kind] : cases) {
         for (const bool lift : {false, true}) {
-            SCOPED_TRACE(std::string(file) + (lift ? " lifted" : " kept"));
-            auto opened = ok({"open", fixture(file).string()});
+            SCOPED_TRACE(file.string() + (lift ? " lifted" : " kept"));
+            auto opened = ok({"open", file.string()});
             EXPECT_EQ(opened.values["protection"], kind);
             EXPECT_EQ(opened.values["password"], "0");
             if (lift)
                 ok({"unprotect"});
             EXPECT_EQ(ok({"apply", "accept"}).values["changes"], "0");
-            const auto stored = work.file(std::string(lift ? "lifted-" : "kept-") + file);
+            const auto stored = work.file(std::string(lift ? "lifted-" : "kept-") + file.filename().string());
             ok({"store", stored});
             auto reopened = ok({"open", stored});
             EXPECT_EQ(reopened.values["protection"], lift ? "none" : kind);
