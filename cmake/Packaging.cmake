@@ -1,6 +1,7 @@
 # What "cmake --install" puts where, and the Debian package CPack builds from it.
 #
 #   bin/                                       corvanel, corvanel-batch
+#   lib/corvanel/corvanel-office               the program that drives LibreOffice for the legacy formats
 #   share/corvanel/                            samples (Samples/), skin (x/o.cjs), pointers (HAND-M.CUR, drag.ico)
 #   share/applications/corvanel.desktop        menu entry
 #   share/icons/hicolor/64x64/apps/corvanel.png
@@ -43,5 +44,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # time is named here: Qt's platform plugins and the fonts of the skin.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libreoffice-writer-nogui")
+# LibreOffice Writer cleans .doc, .dot, .rtf and .odt; without it the OOXML formats still work. Not the
+# -nogui variant: it lacks the comment window's layout, and the office aborts on a document with comments.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, libreoffice-writer")
 include(CPack)

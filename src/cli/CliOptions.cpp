@@ -29,7 +29,7 @@ std::string UsageText()
            "and .doc, .dot, .rtf, .odt) and saves the clean copies under their own names and formats\n"
            "in DIR. The .doc, .dot, .rtf and .odt documents (told apart by content, not by name) are\n"
            "cleaned by LibreOffice run headless, one office for the whole run; they need the package\n"
-           "libreoffice-writer-nogui.\n"
+           "libreoffice-writer.\n"
            "A PATH that is a folder contributes the documents of the folder and all its sub-folders.\n"
            "\n"
            "Options:\n"

@@ -600,7 +600,7 @@ TEST(CorvanelBatch, WithoutLibreOfficeLegacyDocumentsAreReportedAndTheRestSaved)
     const auto errors = testsupport::SplitLines(result.err);
     ASSERT_EQ(errors.size(), 1u) << result.err;
     EXPECT_EQ(errors[0].rfind("corvanel-batch: " + old + ": ", 0), 0u) << errors[0];
-    EXPECT_NE(errors[0].find("LibreOffice is needed for Word 97 documents: install libreoffice-writer-nogui"),
+    EXPECT_NE(errors[0].find("LibreOffice is needed for Word 97 documents: install libreoffice-writer"),
               std::string::npos)
         << errors[0];
     EXPECT_EQ(filesIn(out), std::vector<std::string>{"new.docx"});

@@ -42,7 +42,7 @@ protected:
         GTEST_SKIP() << "corvanel-office is not built (it needs the LibreOffice SDK, libreoffice-dev)";
 #else
         if (!fs::exists("/usr/bin/soffice") && !fs::exists("/usr/lib/libreoffice/program/soffice"))
-            GTEST_SKIP() << "LibreOffice is not installed (libreoffice-writer-nogui)";
+            GTEST_SKIP() << "LibreOffice is not installed (libreoffice-writer)";
         const char* path = std::getenv("PATH");
         m_savedPath = path != nullptr ? path : "";
         ::setenv("CORVANEL_OFFICE_BRIDGE", CORVANEL_OFFICE_BRIDGE_FOR_TESTS, 1);

@@ -239,7 +239,7 @@ TEST_F(OfficeSession, WithoutLibreOfficeTheReportNamesWhatToInstall)
     ::setenv("PATH", "/nonexistent", 1);
     const std::string path = document("old.doc", "text");
     EXPECT_EQ(engine::MissingOfficeFor(path),
-              "LibreOffice is needed for RTF documents: install libreoffice-writer-nogui");
+              "LibreOffice is needed for RTF documents: install libreoffice-writer");
     EXPECT_EQ(engine::MissingOfficeFor(testsupport::DocxBuilder().write(temp.path(), "new.docx")), "");
     try {
         engine::Document::open(path);
@@ -247,7 +247,7 @@ TEST_F(OfficeSession, WithoutLibreOfficeTheReportNamesWhatToInstall)
     } catch (const engine::Error& error) {
         EXPECT_EQ(std::string(error.what()), "\"" + path +
                                                  "\" cannot be opened: LibreOffice is needed for RTF documents: "
-                                                 "install libreoffice-writer-nogui.");
+                                                 "install libreoffice-writer.");
     }
     bridge.install();
     ::setenv("CORVANEL_OFFICE_BRIDGE", (state.path() / "missing-bridge").c_str(), 1);

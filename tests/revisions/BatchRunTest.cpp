@@ -379,7 +379,7 @@ TEST(BatchRun, WithoutLibreOfficeLegacyDocumentsGetOneMessageForTheBatch)
     ::setenv("PATH", savedPath.c_str(), 1);
 
     EXPECT_EQ(f.prompts.messages(), (Texts{"2 documents were not processed: LibreOffice is needed for RTF documents: "
-                                           "install libreoffice-writer-nogui.",
+                                           "install libreoffice-writer.",
                                            "Done."}));
     EXPECT_TRUE(f.reporter.lines().empty());
     EXPECT_EQ(f.window.progressValues(), (std::vector<int>{33, 66, 100, 0}));

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 constexpr std::chrono::seconds kDefaultTimeout{120};
 // The bridge gives its office 5 s to end before killing it.
 constexpr std::chrono::seconds kQuitGrace{10};
-constexpr const char* kPackage = "libreoffice-writer-nogui";
+constexpr const char* kPackage = "libreoffice-writer";
 
 bool isProgram(const fs::path& path)
 {
