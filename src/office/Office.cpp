@@ -178,17 +178,22 @@ void endOfficeOnSignals()
 
 Office::Office(const std::string& soffice)
 {
-    std::error_code error;
-    const auto program = std::filesystem::canonical(soffice, error).parent_path();
-    if (error)
-        throw std::runtime_error("cannot find LibreOffice at " + soffice + ": " + error.message());
+    // UNO's own bootstrap comes from the program folder whose libraries this program is linked with, not
+    // from beside the soffice it starts: that may be a wrapper script anywhere on the PATH.
+    const std::filesystem::path fundamentals = std::filesystem::path(CORVANEL_LIBREOFFICE_PROGRAM) / "fundamentalrc";
+    if (!std::filesystem::is_regular_file(fundamentals))
+        throw std::runtime_error("LibreOffice's program folder lacks " + fundamentals.string() +
+                                 " (is libreoffice-core installed?)");
 
     m_profile = makeProfileFolder();
     try {
         writeProfileSettings(m_profile);
-        rtl::Bootstrap::set(toOUString("URE_BOOTSTRAP"),
-                            toOUString("vnd.sun.star.pathname:" + (program / "fundamentalrc").string()));
-        m_local = cppu::defaultBootstrap_InitialComponentContext();
+        rtl::Bootstrap::set(toOUString("URE_BOOTSTRAP"), toOUString("vnd.sun.star.pathname:" + fundamentals.string()));
+        try {
+            m_local = cppu::defaultBootstrap_InitialComponentContext();
+        } catch (const cppu::BootstrapException& e) {
+            throw std::runtime_error("cannot start UNO: " + std::string(e.getMessage().toUtf8().getStr()));
+        }
         const auto resolver = css::bridge::UnoUrlResolver::create(m_local);
 
         const std::string pipe = uniquePipeName();
