@@ -179,4 +179,25 @@ TEST(CorvanelBatchInspect, CorpusDocumentsWithTrackedChangesAreFlagged)
     }
 }
 
+TEST(CorvanelBatchInspect, CorpusCleanedWithBothRemovalsIsSafeToSend)
+{
+    const auto corpus = corpus::CorpusFolder();
+    if (!corpus)
+        GTEST_SKIP() << "no document corpus (../shared/corpus beside the clone)";
+    testsupport::TempDir temp;
+    const auto output = temp.path() / "out";
+    std::filesystem::create_directory(output);
+    Args clean = {"accept", "--remove-comments", "--remove-personal-info", "--jobs", "2", "--output", output.string()};
+    for (const auto& relpath : corpus::PackagesWithRevisions(*corpus))
+        clean.push_back((*corpus / relpath).string());
+    const auto cleaned = testsupport::RunBatchProgram(clean, temp.path().string());
+    // Documents protected against editing are reported and not saved; every other one is.
+    ASSERT_LE(cleaned.status, 1) << cleaned.err;
+    const auto inspected =
+        testsupport::RunBatchProgram({"inspect", "--jobs", "2", output.string()}, temp.path().string());
+    EXPECT_EQ(inspected.status, 0) << inspected.out << inspected.err;
+    EXPECT_NE(inspected.out.find(" 0 with tracked changes, comments or names, 0 not readable"), std::string::npos)
+        << inspected.out;
+}
+
 } // namespace
