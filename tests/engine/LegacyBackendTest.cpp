@@ -238,8 +238,7 @@ TEST_F(OfficeSession, WithoutLibreOfficeTheReportNamesWhatToInstall)
 {
     ::setenv("PATH", "/nonexistent", 1);
     const std::string path = document("old.doc", "text");
-    EXPECT_EQ(engine::MissingOfficeFor(path),
-              "LibreOffice is needed for RTF documents: install libreoffice-writer");
+    EXPECT_EQ(engine::MissingOfficeFor(path), "LibreOffice is needed for RTF documents: install libreoffice-writer");
     EXPECT_EQ(engine::MissingOfficeFor(testsupport::DocxBuilder().write(temp.path(), "new.docx")), "");
     try {
         engine::Document::open(path);
