@@ -20,15 +20,10 @@ namespace fs = std::filesystem;
 const fs::path kFixtures = fs::path(CORVANEL_SOURCE_DIR) / "tests" / "data" / "legacy";
 const char* const kNames[] = {"tracked.doc", "tracked.dot", "tracked.rtf", "tracked.odt"};
 
-std::vector<std::string> lines(const std::string& text)
-{
-    return testsupport::SplitLines(text);
-}
-
 // The paragraphs that hold text: saving as Word 97 and reading back moves empty paragraphs around objects.
 std::vector<std::string> filledParagraphs(const std::string& text)
 {
-    std::vector<std::string> filled = lines(text);
+    std::vector<std::string> filled = testsupport::SplitLines(text);
     std::erase_if(filled, [](const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; });
     return filled;
 }
@@ -139,7 +134,7 @@ TEST_F(LegacyOffice, AnOfficeThatHangsOrCrashesAtItsFirstStartCostsOnlyTheFirstD
                                                           (in / "tracked.odt").string()},
                                                          temp.path().string());
         EXPECT_EQ(result.status, 1);
-        const auto errors = lines(result.err);
+        const auto errors = testsupport::SplitLines(result.err);
         ASSERT_FALSE(errors.empty());
         for (const auto& error : errors)
             EXPECT_EQ(error.rfind("corvanel-batch: " + (in / "tracked.doc").string() + ": ", 0), 0u) << error;
