@@ -2,14 +2,18 @@
 
 #include "Office.h"
 
+#include <algorithm>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySetInfo.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/RedlineDisplayType.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/document/XRedlinesSupplier.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
@@ -37,6 +41,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <osl/file.hxx>
 #include <rtl/ref.hxx>
 #include <stdexcept>
@@ -216,13 +221,92 @@ WriterDocument::~WriterDocument()
 Fields WriterDocument::describe()
 {
     const auto protection = this->protection();
-    return {{"format", m_format},
-            {"changes", std::to_string(changeCount())},
-            {"tracking", tracking() ? "1" : "0"},
-            {"protection", protection.kind},
-            {"password", protection.password ? "1" : "0"},
-            {"frames", std::to_string(frameCount())},
-            {"comments", std::to_string(commentCount())}};
+    Fields fields = {{"format", m_format},
+                     {"changes", std::to_string(changeCount())},
+                     {"tracking", tracking() ? "1" : "0"},
+                     {"protection", protection.kind},
+                     {"password", protection.password ? "1" : "0"},
+                     {"frames", std::to_string(frameCount())},
+                     {"comments", std::to_string(commentCount())}};
+    const auto kinds = changeKinds();
+    fields.insert(fields.end(), kinds.begin(), kinds.end());
+    return fields;
+}
+
+// LibreOffice's redline types, counted as the kinds Corvanel reports.
+Fields WriterDocument::changeKinds()
+{
+    std::map<std::string, int> counts = {{"insertions", 0}, {"deletions", 0},  {"formatting", 0},
+                                         {"tableRows", 0},  {"tableCells", 0}, {"otherChanges", 0}};
+    Reference<css::document::XRedlinesSupplier> supplier(m_model, UNO_QUERY_THROW);
+    for (const auto items = supplier->getRedlines()->createEnumeration(); items->hasMoreElements();) {
+        Reference<css::beans::XPropertySet> redline(items->nextElement(), UNO_QUERY);
+        rtl::OUString type;
+        if (redline.is())
+            redline->getPropertyValue("RedlineType") >>= type;
+        const std::string name = type.toUtf8().getStr();
+        if (name == "Insert")
+            ++counts["insertions"];
+        else if (name == "Delete")
+            ++counts["deletions"];
+        else if (name == "Format" || name == "Attributes" || name == "ParagraphFormat" || name == "Style" ||
+                 name == "AttributeFormat")
+            ++counts["formatting"];
+        else if (name.starts_with("TableRow"))
+            ++counts["tableRows"];
+        else if (name.starts_with("TableCell"))
+            ++counts["tableCells"];
+        else
+            ++counts["otherChanges"];
+    }
+    Fields fields;
+    for (const auto& [kind, count] : counts)
+        fields.emplace_back(kind, std::to_string(count));
+    return fields;
+}
+
+// The names the document holds, each as where=name: the authors of tracked changes and comments, the
+// comments' initials, the document properties' author and last editor.
+Fields WriterDocument::people()
+{
+    Fields found;
+    const auto add = [&found](const char* where, const rtl::OUString& name) {
+        const std::string text = name.toUtf8().getStr();
+        // A blank name names nobody.
+        if (text.find_first_not_of(" \t") != std::string::npos &&
+            std::find(found.begin(), found.end(), std::pair<std::string, std::string>(where, text)) == found.end())
+            found.emplace_back(where, text);
+    };
+    Reference<css::document::XRedlinesSupplier> redlines(m_model, UNO_QUERY_THROW);
+    for (const auto items = redlines->getRedlines()->createEnumeration(); items->hasMoreElements();) {
+        Reference<css::beans::XPropertySet> redline(items->nextElement(), UNO_QUERY);
+        rtl::OUString author;
+        if (redline.is() && (redline->getPropertyValue("RedlineAuthor") >>= author))
+            add("revisions", author);
+    }
+    Reference<css::text::XTextFieldsSupplier> fields(m_model, UNO_QUERY_THROW);
+    for (const auto items = fields->getTextFields()->createEnumeration(); items->hasMoreElements();) {
+        Reference<css::lang::XServiceInfo> field(items->nextElement(), UNO_QUERY);
+        if (!field.is() || !field->supportsService("com.sun.star.text.TextField.Annotation"))
+            continue;
+        Reference<css::beans::XPropertySet> comment(field, UNO_QUERY_THROW);
+        rtl::OUString author, initials;
+        if (comment->getPropertyValue("Author") >>= author)
+            add("comments", author);
+        if (comment->getPropertyValue("Initials") >>= initials)
+            add("commentInitials", initials);
+    }
+    Reference<css::document::XDocumentPropertiesSupplier> supplier(m_model, UNO_QUERY);
+    if (supplier.is()) {
+        const auto properties = supplier->getDocumentProperties();
+        add("creator", properties->getAuthor());
+        add("lastModifiedBy", properties->getModifiedBy());
+        Reference<css::beans::XPropertySet> custom(properties->getUserDefinedProperties(), UNO_QUERY);
+        if (custom.is())
+            for (const auto& property : custom->getPropertySetInfo()->getProperties())
+                found.emplace_back("customProperty", property.Name.toUtf8().getStr());
+    }
+    return found;
 }
 
 int WriterDocument::changeCount()

@@ -24,6 +24,7 @@ public:
     WriterDocument& operator=(const WriterDocument&) = delete;
 
     Fields describe();
+    Fields people();
     void unprotect();
     void setTracking(bool on);
     int frameCount();
@@ -47,6 +48,7 @@ private:
     std::vector<css::uno::Reference<css::beans::XPropertySet>> protectedSections();
     bool tracking();
     int commentCount();
+    Fields changeKinds();
     css::uno::Reference<css::container::XIndexAccess> frames();
 
     Office& m_office;

@@ -86,6 +86,8 @@ struct Session
             open().store(argument(1));
             return office::okReply();
         }
+        if (verb == "people")
+            return office::okReply(open().people());
         if (verb == "text")
             return office::okReply({{"text", open().text()}});
         if (verb == "close") {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace {
@@ -111,6 +112,25 @@ TEST_F(LegacyOffice, CleansEveryFormatInItsOwnFormatInBothModes)
         for (const auto& entry : fs::directory_iterator(out))
             EXPECT_FALSE(entry.path().filename().string().starts_with(".corvanel-")) << entry.path();
     }
+}
+
+TEST_F(LegacyOffice, InspectNamesThePeopleAndKindsOfChangesLibreOfficeSees)
+{
+    const fs::path document = kFixtures / "changes.doc"; // Ann's insertions and deletions, Bob's comment
+    const auto result = testsupport::RunBatchProgram({"inspect", "--json", document.string()}, temp.path().string());
+    EXPECT_EQ(result.status, 1) << result.err;
+    const auto report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report.at("changes").at("total"), 6);
+    EXPECT_EQ(report.at("changes").at("byKind").at("insertions"), 3);
+    EXPECT_EQ(report.at("changes").at("byKind").at("deletions"), 3);
+    EXPECT_EQ(report.at("changes").at("byStory").at("main").at("total"), 6);
+    EXPECT_EQ(report.at("comments"), 1);
+    const auto people = report.at("people");
+    ASSERT_EQ(people.size(), 2u) << people;
+    EXPECT_EQ(people[0].at("name"), "Ann");
+    EXPECT_EQ(people[0].at("where"), nlohmann::json::array({"revisions"}));
+    EXPECT_EQ(people[1].at("name"), "Bob");
+    EXPECT_EQ(people[1].at("where"), nlohmann::json::array({"comments"}));
 }
 
 TEST_F(LegacyOffice, AnOfficeThatHangsOrCrashesAtItsFirstStartCostsOnlyTheFirstDocument)

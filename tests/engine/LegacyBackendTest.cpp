@@ -163,7 +163,9 @@ TEST_F(OfficeSession, CleansEveryDocumentOfABatchThroughOneBridge)
         EXPECT_EQ(readFile((out / name).string()), std::string("reject:{\\rtf1 ") + name + "}");
     const std::string requests = bridge.requests();
     EXPECT_NE(requests.find("open\t" + temp.file("a.doc") + "\n"), std::string::npos) << requests;
-    EXPECT_NE(requests.find("remove-frame\t0\napply\treject\ntracking\t0\nstore\t"), std::string::npos) << requests;
+    // inspect() between the clean and the save asks for the names.
+    EXPECT_NE(requests.find("remove-frame\t0\napply\treject\ntracking\t0\npeople\nstore\t"), std::string::npos)
+        << requests;
     // One apply per document: headers and footers are in LibreOffice's one list of changes.
     std::size_t applies = 0;
     for (auto at = requests.find("\napply\t"); at != std::string::npos; at = requests.find("\napply\t", at + 1))

@@ -67,7 +67,7 @@ LegacyBackend::LegacyBackend(const std::string& path, package::FileFormat format
         throw Error(Quoted(m_path) + " " + kOpen + ": " + sentence(failure.what()));
     }
     const Fields opened = call({"open", absolute(path)}, kOpen);
-    m_contents.revisions.main = count(opened, "changes");
+    setChanges(count(opened, "changes"), opened);
     m_contents.comments = count(opened, "comments");
     m_contents.frames = count(opened, "frames");
     m_contents.trackingOn = count(opened, "tracking") != 0;
@@ -87,14 +87,23 @@ LegacyBackend::~LegacyBackend()
 
 LegacyBackend::Fields LegacyBackend::call(const std::vector<std::string>& request, const std::string& failure)
 {
+    Fields fields;
+    for (const auto& [key, value] : exchange(request, failure))
+        fields[key] = value;
+    return fields;
+}
+
+std::vector<std::pair<std::string, std::string>> LegacyBackend::exchange(const std::vector<std::string>& request,
+                                                                         const std::string& failure)
+{
     requireOpen();
     if (!m_lost.empty())
         throw Error(m_lost);
     try {
-        Fields fields;
+        std::vector<std::pair<std::string, std::string>> fields;
         for (const auto& field : m_session->call(request, m_kind)) {
             const auto equals = field.find('=');
-            fields[field.substr(0, equals)] = equals == std::string::npos ? "" : field.substr(equals + 1);
+            fields.emplace_back(field.substr(0, equals), equals == std::string::npos ? "" : field.substr(equals + 1));
         }
         return fields;
     } catch (const office::Failure& office) {
@@ -124,10 +133,42 @@ const std::string& LegacyBackend::path() const
     return m_path;
 }
 
+// LibreOffice keeps no story with a change: every one counts as the main text's, by the kinds the bridge
+// tells apart (a change of a kind it does not tell counts as other).
+void LegacyBackend::setChanges(std::size_t total, const Fields& kinds)
+{
+    m_contents.revisions.main = total;
+    ChangeKinds& main = m_contents.changesIn(StoryKind::Main);
+    main = ChangeKinds{};
+    const std::pair<const char*, std::size_t ChangeKinds::*> known[] = {{"insertions", &ChangeKinds::insertions},
+                                                                        {"deletions", &ChangeKinds::deletions},
+                                                                        {"formatting", &ChangeKinds::formatting},
+                                                                        {"tableRows", &ChangeKinds::tableRows},
+                                                                        {"tableCells", &ChangeKinds::tableCells}};
+    for (const auto& [key, member] : known)
+        if (kinds.contains(key))
+            main.*member = count(kinds, key);
+    main.other = total - std::min(total, main.total());
+}
+
 Contents LegacyBackend::inspect()
 {
     requireOpen();
-    return m_contents;
+    Contents contents = m_contents;
+    // The names a document holds are asked for only here: cleaning does not need them.
+    for (const auto& [where, name] : exchange({"people"}, kOpen)) {
+        if (where == "customProperty") {
+            contents.customProperties.push_back(name);
+            continue;
+        }
+        auto person = std::find_if(contents.people.begin(), contents.people.end(),
+                                   [&name](const Person& known) { return known.name == name; });
+        if (person == contents.people.end())
+            person = contents.people.insert(contents.people.end(), Person{name, {}});
+        if (std::find(person->where.begin(), person->where.end(), where) == person->where.end())
+            person->where.push_back(where);
+    }
+    return contents;
 }
 
 Protection LegacyBackend::protection()
@@ -215,7 +256,8 @@ void LegacyBackend::applyRevisions(const std::vector<Document::Story>& stories, 
     // The first call takes every story at once; headers and footers asked for later are done already.
     if (m_applied || std::all_of(stories.begin(), stories.end(), [](const auto& story) { return story.empty(); }))
         return;
-    m_contents.revisions.main = count(call({"apply", mode == Mode::Accept ? "accept" : "reject"}, kClean), "changes");
+    const Fields applied = call({"apply", mode == Mode::Accept ? "accept" : "reject"}, kClean);
+    setChanges(count(applied, "changes"), applied);
     m_applied = true;
 }
 

@@ -49,6 +49,10 @@ public:
 private:
     using Fields = std::map<std::string, std::string>;
     Fields call(const std::vector<std::string>& request, const std::string& failure);
+    // The reply's key=value fields in their order; a key may come more than once.
+    std::vector<std::pair<std::string, std::string>> exchange(const std::vector<std::string>& request,
+                                                              const std::string& failure);
+    void setChanges(std::size_t total, const Fields& kinds);
     std::size_t count(const Fields& fields, const std::string& key) const;
 
     std::string m_path;
