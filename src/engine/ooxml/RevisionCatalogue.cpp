@@ -357,6 +357,22 @@ pugi::xml_attribute PartNames::attr(pugi::xml_node node, Ns ns, std::string_view
     return {};
 }
 
+const RevisionName* RevisionNamed(std::string_view local)
+{
+    return Catalogue().find(local);
+}
+
+std::uint64_t RevisionNameLengths()
+{
+    static const std::uint64_t lengths = [] {
+        std::uint64_t bits = 0;
+        for (const auto& entry : kNames)
+            bits |= std::uint64_t{1} << std::strlen(entry.local);
+        return bits;
+    }();
+    return lengths;
+}
+
 const RevisionName* FindRevisionName(Ns ns, std::string_view local)
 {
     const RevisionName* entry = Catalogue().find(local);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -150,6 +151,11 @@ private:
 
 // The catalogue entry for a namespace and local name, or nullptr.
 const RevisionName* FindRevisionName(Ns ns, std::string_view local);
+// The catalogue entry with this local name in whatever namespace, or nullptr: a walk tests the name first
+// and looks up the prefix only for the few elements that pass.
+const RevisionName* RevisionNamed(std::string_view local);
+// Bit n is set when some catalogue entry's local name is n characters long (all are shorter than 64).
+std::uint64_t RevisionNameLengths();
 
 // True for the qualified name ("w:ins", "w14:conflictDel"...) of an element that records a tracked
 // change, assuming the usual prefixes.
