@@ -133,7 +133,7 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
     }
 
     const pugi::xml_node document = root(mainPart);
-    m_names = ooxml::PartNames(document);
+    m_names = namesOf(mainPart);
     if (!m_names.child(document, ooxml::Ns::W, "body"))
         throw Error(file + " is damaged: its main part /" + mainPart + " has no document body.");
     for (const auto& id : ooxml::AllReferenceIds(sections(), names())) {
@@ -180,10 +180,12 @@ void DocumentState::load(const std::string& part)
 {
     if (m_parts.count(part) != 0)
         return;
-    bool mayHoldRevisions = true;
-    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &mayHoldRevisions);
-    if (!mayHoldRevisions)
+    ooxml::PartText text;
+    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &text);
+    if (!text.mayHoldRevisions)
         m_withoutRevisions.insert(part);
+    if (!text.mayDeclareBelowRoot)
+        m_declaredOnRoot.insert(part);
 }
 
 std::unique_ptr<pugi::xml_document> DocumentState::parseUnkept(const std::string& part) const
@@ -246,6 +248,14 @@ void DocumentState::markChanged(const std::string& part)
 {
     m_changed.insert(part);
     m_withoutRevisions.erase(part);
+    m_declaredOnRoot.erase(part);
+}
+
+ooxml::PartNames DocumentState::namesOf(const std::string& part)
+{
+    const pugi::xml_node partRoot = root(part);
+    return ooxml::PartNames(partRoot, m_declaredOnRoot.count(part) != 0 ? ooxml::Declarations::OnRootOnly
+                                                                        : ooxml::Declarations::Anywhere);
 }
 
 bool DocumentState::mayHoldRevisions(const std::string& part) const

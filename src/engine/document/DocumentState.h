@@ -40,6 +40,8 @@ public:
     pugi::xml_node root(const std::string& part);
     // The namespaces of the main part's names.
     const ooxml::PartNames& names();
+    // The namespaces of a part's names, read only from its root where its text shows no other declarations.
+    ooxml::PartNames namesOf(const std::string& part);
     const ooxml::StoryList& stories();
     void markChanged(const std::string& part);
     // False for a part known to hold no tracked change: none was in its text, or the passes went through it.
@@ -104,6 +106,8 @@ private:
     std::string m_appProperties;
     // Parts whose text as read holds no tracked-change element; the passes skip them until they change.
     std::unordered_set<std::string> m_withoutRevisions;
+    // Parts whose text as read declares namespaces on the root element only.
+    std::unordered_set<std::string> m_declaredOnRoot;
     ooxml::StoryList m_stories;
     // A mail merge has thousands of headers and footers, and every tree costs tens of kilobytes however
     // small the part; their trees are held only while they are worked on.

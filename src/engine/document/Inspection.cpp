@@ -269,7 +269,7 @@ void InspectPackage(DocumentState& document, Contents& contents)
         const pugi::xml_node root = document.root(part);
         if (kind == StoryKind::Headers && ooxml::PartNames::localOf(root.name()) == "ftr")
             kind = StoryKind::Footers;
-        inspectStory(root, ooxml::PartNames(root), kind, contents, people);
+        inspectStory(root, document.namesOf(part), kind, contents, people);
     };
     // The main part's namespaces are known already; its frames are looked for only when it has frame properties.
     if (inspectStory(document.root(stories.main), document.names(), StoryKind::Main, contents, people))

@@ -123,7 +123,7 @@ const CatalogueIndex& Catalogue()
 
 } // namespace
 
-PartNames::PartNames(pugi::xml_node root)
+PartNames::PartNames(pugi::xml_node root, Declarations declarations)
 {
     root = passes::ElementRoot(root);
     // Only prefixes of the namespaces told apart are kept: every other one answers Other anyway, and a
@@ -153,13 +153,16 @@ PartNames::PartNames(pugi::xml_node root)
     for (auto ancestor = root.parent(); ancestor; ancestor = ancestor.parent())
         declare(ancestor);
     // Declarations below the root are rare but legal.
-    passes::WalkTree(root, [&](pugi::xml_node node) {
-        if (node.type() != pugi::node_element)
-            return false;
-        if (declare(node) && node != root)
-            m_declaresBelowRoot = true;
-        return true;
-    });
+    if (declarations == Declarations::OnRootOnly)
+        declare(root);
+    else
+        passes::WalkTree(root, [&](pugi::xml_node node) {
+            if (node.type() != pugi::node_element)
+                return false;
+            if (declare(node) && node != root)
+                m_declaresBelowRoot = true;
+            return true;
+        });
     // Nearly every element is WordprocessingML: its prefixes are tried first.
     std::stable_partition(m_prefixes.begin(), m_prefixes.end(),
                           [](const auto& prefix) { return prefix.second == Ns::W; });
@@ -464,6 +467,41 @@ bool MayHoldRevisionElements(std::string_view xml)
         at = stop > name ? stop : name;
     }
     return false;
+}
+
+bool MayDeclareNamespacesBelowRoot(std::string_view xml)
+{
+    if (LooksWideEncoded(xml))
+        return true;
+    // The root's start tag is the first tag that is not a declaration, an instruction or a comment.
+    std::size_t at = 0;
+    for (;;) {
+        at = xml.find('<', at);
+        if (at == std::string_view::npos)
+            return true;
+        const std::string_view rest = xml.substr(at);
+        const std::string_view close = rest.starts_with("<?") ? "?>" : rest.starts_with("<!--") ? "-->" : "";
+        if (close.empty())
+            break;
+        at = xml.find(close, at + 2);
+        if (at == std::string_view::npos)
+            return true;
+        at += close.size();
+    }
+    if (xml.substr(at).starts_with("<!"))
+        return true;
+    // It ends at the first '>' outside an attribute value.
+    char quote = '\0';
+    for (++at; at < xml.size(); ++at) {
+        const char byte = xml[at];
+        if (quote != '\0')
+            quote = byte == quote ? '\0' : quote;
+        else if (byte == '"' || byte == '\'')
+            quote = byte;
+        else if (byte == '>')
+            break;
+    }
+    return at >= xml.size() || xml.find("xmlns", at) != std::string_view::npos;
 }
 
 } // namespace engine::ooxml
