@@ -49,7 +49,7 @@ std::size_t childElementCount(pugi::xml_node node)
 
 } // namespace
 
-DocumentState::DocumentState(const std::string& path) : m_path(path)
+DocumentState::DocumentState(const std::string& path, const HeaderFooterReader& readHeaderOrFooter) : m_path(path)
 {
     const std::string file = Quoted(path);
     package::RequireZipPackage(path);
@@ -112,16 +112,25 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
     m_stories = ooxml::ListStories(mainPart, m_mainRelationships);
     m_headersAndFooters.insert(m_stories.headersAndFooters.begin(), m_stories.headersAndFooters.end());
     std::size_t headersKept = 0;
-    for (const auto& part : m_stories.all()) {
+    const std::vector<std::string> parts = m_stories.all();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
         if (entryFor(part).empty())
             throw Error(file + " is damaged: its relationships point to the part /" + part + ", which is missing.");
         // Every part is parsed here, so broken XML is refused before anything is done. The trees of the
         // first headers and footers with tracked changes are kept, so an ordinary document parses each once;
         // of the others the unpacked text is kept, for the run that parses them again.
         const bool headerOrFooter = m_headersAndFooters.count(part) != 0 && part != mainPart;
-        if (headerOrFooter && headersKept >= kHeadersKeptFromOpening)
+        if (headerOrFooter && headersKept >= kHeadersKeptFromOpening && !readHeaderOrFooter)
             m_package->keepNextRead(part);
         load(part);
+        // The stories list the headers and footers right after the main part.
+        if (readHeaderOrFooter && i >= 1 && i <= m_stories.headersAndFooters.size()) {
+            readHeaderOrFooter(m_parts.at(part)->document_element(), namesOf(part));
+            if (headerOrFooter)
+                m_parts.erase(part);
+            continue;
+        }
         if (!headerOrFooter)
             continue;
         if (m_withoutRevisions.count(part) != 0) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,8 +27,13 @@ namespace engine {
 class DocumentState
 {
 public:
-    // Opens and checks the package at path; throws engine::Error describing what is wrong.
-    explicit DocumentState(const std::string& path);
+    // Reads a header or footer tree while the opening holds it.
+    using HeaderFooterReader = std::function<void(pugi::xml_node root, const ooxml::PartNames& names)>;
+
+    // Opens and checks the package at path; throws engine::Error describing what is wrong. An opening for
+    // reading alone hands each header and footer to readHeaderOrFooter once parsed, in the order the stories
+    // list them, and keeps none of them.
+    explicit DocumentState(const std::string& path, const HeaderFooterReader& readHeaderOrFooter = {});
     ~DocumentState();
 
     // Releases the package; every later call throws.

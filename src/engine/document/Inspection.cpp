@@ -257,9 +257,37 @@ void forEachPropertyOf(const DocumentState& document, const std::vector<ooxml::R
             visit(child, localName(child.name()));
 }
 
+StoryKind headerOrFooterKind(pugi::xml_node root)
+{
+    return ooxml::PartNames::localOf(root.name()) == "ftr" ? StoryKind::Footers : StoryKind::Headers;
+}
+
 } // namespace
 
-void InspectPackage(DocumentState& document, Contents& contents)
+void HeaderFooterInspection::read(pugi::xml_node root, const ooxml::PartNames& names)
+{
+    People people(m_contents.people);
+    inspectStory(root, names, headerOrFooterKind(root), m_contents, people);
+}
+
+void HeaderFooterInspection::addTo(Contents& contents) const
+{
+    for (const StoryKind kind : {StoryKind::Headers, StoryKind::Footers}) {
+        ChangeKinds& sum = contents.changesIn(kind);
+        const ChangeKinds& found = m_contents.changesIn(kind);
+        for (auto field :
+             {&ChangeKinds::insertions, &ChangeKinds::deletions, &ChangeKinds::moves, &ChangeKinds::formatting,
+              &ChangeKinds::tableRows, &ChangeKinds::tableCells, &ChangeKinds::other})
+            sum.*field += found.*field;
+    }
+    contents.hiddenText += m_contents.hiddenText;
+    People people(contents.people);
+    for (const Person& person : m_contents.people)
+        for (const std::string& where : person.where)
+            people.add(person.name, where.c_str());
+}
+
+void InspectPackage(DocumentState& document, Contents& contents, const HeaderFooterInspection* headersAndFooters)
 {
     const ooxml::StoryList& stories = document.stories();
     People people(contents.people);
@@ -267,17 +295,21 @@ void InspectPackage(DocumentState& document, Contents& contents)
         if (part.empty())
             return;
         const pugi::xml_node root = document.root(part);
-        if (kind == StoryKind::Headers && ooxml::PartNames::localOf(root.name()) == "ftr")
-            kind = StoryKind::Footers;
+        if (kind == StoryKind::Headers)
+            kind = headerOrFooterKind(root);
         inspectStory(root, document.namesOf(part), kind, contents, people);
     };
     // The main part's namespaces are known already; its frames are looked for only when it has frame properties.
     if (inspectStory(document.root(stories.main), document.names(), StoryKind::Main, contents, people))
         contents.frames = document.frames().size();
-    // One header or footer tree at a time: a mail merge has thousands.
-    for (const auto& part : stories.headersAndFooters) {
-        story(part, StoryKind::Headers);
-        document.releaseHeadersAndFooters();
+    if (headersAndFooters != nullptr) {
+        headersAndFooters->addTo(contents);
+    } else {
+        // One header or footer tree at a time: a mail merge has thousands.
+        for (const auto& part : stories.headersAndFooters) {
+            story(part, StoryKind::Headers);
+            document.releaseHeadersAndFooters();
+        }
     }
     story(stories.footnotes, StoryKind::Footnotes);
     story(stories.endnotes, StoryKind::Endnotes);
