@@ -57,11 +57,11 @@ DocumentState::DocumentState(const std::string& path, const HeaderFooterReader& 
 
     if (!m_package->find(kContentTypesPart))
         throw Error(file + " is not a Word document package: it has no [Content_Types].xml.");
-    load(kContentTypesPart);
+    loadPackagePart(kContentTypesPart);
     const std::string packageRelationships = ooxml::RelationshipsPartOf("");
     if (!m_package->find(packageRelationships))
         throw Error(file + " is not a Word document package: it has no package relationships (/_rels/.rels).");
-    load(packageRelationships);
+    loadPackagePart(packageRelationships);
     m_packageRelationships =
         ooxml::ReadRelationships(root(packageRelationships), "", file + ", part /" + packageRelationships);
     for (const auto& relationship : m_packageRelationships) {
@@ -89,7 +89,7 @@ DocumentState::DocumentState(const std::string& path, const HeaderFooterReader& 
 
     const std::string mainRelationshipsPart = ooxml::RelationshipsPartOf(mainPart);
     if (m_package->find(mainRelationshipsPart)) {
-        load(mainRelationshipsPart);
+        loadPackagePart(mainRelationshipsPart);
         m_mainRelationships =
             ooxml::ReadRelationships(root(mainRelationshipsPart), mainPart, file + ", part /" + mainRelationshipsPart);
         m_parts.erase(mainRelationshipsPart);
@@ -183,6 +183,13 @@ const ooxml::Relationship* DocumentState::mainRelationship(const std::string& id
 {
     const auto found = m_relationshipsById.find(id);
     return found == m_relationshipsById.end() ? nullptr : found->second;
+}
+
+void DocumentState::loadPackagePart(const std::string& part)
+{
+    // The package's own parts are read once, for their lists, and hold neither revisions nor stories'
+    // names: their text, as large as the main part's in a mail merge, is not looked at first.
+    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize);
 }
 
 void DocumentState::load(const std::string& part)

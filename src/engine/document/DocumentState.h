@@ -94,6 +94,7 @@ public:
 
 private:
     void load(const std::string& part);
+    void loadPackagePart(const std::string& part);
     void applyRevisionsHeld(const std::vector<std::string>& parts, bool accept);
     void removeRestoredFrames();
     // Runs work on part; running out of memory becomes an engine::Error naming file, part and its size.
