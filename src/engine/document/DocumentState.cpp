@@ -348,7 +348,6 @@ const std::vector<pugi::xml_node>& DocumentState::sections()
     require();
     if (m_sectionsGeneration != m_generation) {
         m_sections = ooxml::SectionProperties(root(m_stories.main), names());
-        m_headerFooterIds = ooxml::InheritedReferenceIds(m_sections, names());
         m_sectionsGeneration = m_generation;
     }
     return m_sections;
@@ -389,7 +388,11 @@ void DocumentState::framesRemoved(const std::vector<pugi::xml_node>& paragraphs)
 
 std::string DocumentState::headerFooterPart(std::size_t section, bool footer, int kind)
 {
-    sections();
+    // Which header each section shows is asked only by those who edit them, so it is worked out on first need.
+    if (m_headerFooterIdsGeneration != m_generation) {
+        m_headerFooterIds = ooxml::InheritedReferenceIds(sections(), names());
+        m_headerFooterIdsGeneration = m_generation;
+    }
     const auto& ids = m_headerFooterIds.at(section);
     const std::string& id = (footer ? ids.footers : ids.headers).at(static_cast<std::size_t>(kind - 1));
     const ooxml::Relationship* relationship = id.empty() ? nullptr : mainRelationship(id);

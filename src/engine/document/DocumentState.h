@@ -133,6 +133,7 @@ private:
     std::vector<ooxml::HeaderFooterIds> m_headerFooterIds;
     std::vector<pugi::xml_node> m_frames;
     std::size_t m_sectionsGeneration = static_cast<std::size_t>(-1);
+    std::size_t m_headerFooterIdsGeneration = static_cast<std::size_t>(-1);
     std::size_t m_framesGeneration = static_cast<std::size_t>(-1);
     // The frame list was once found empty: revisions never bring a frame back after that.
     bool m_framesSeenGone = false;
