@@ -490,16 +490,32 @@ bool MayDeclareNamespacesBelowRoot(std::string_view xml)
     }
     if (xml.substr(at).starts_with("<!"))
         return true;
-    // It ends at the first '>' outside an attribute value.
-    char quote = '\0';
-    for (++at; at < xml.size(); ++at) {
-        const char byte = xml[at];
-        if (quote != '\0')
-            quote = byte == quote ? '\0' : quote;
-        else if (byte == '"' || byte == '\'')
-            quote = byte;
-        else if (byte == '>')
-            break;
+    // It ends at the first '>' outside an attribute value: when the text up to the first '>' holds only
+    // double quotes, in pairs, that '>' is outside every value, which a count tells without following the
+    // values one by one. A root tag longer than this (hundreds of thousands of declarations) is not looked
+    // at: its declarations cost far more to read than a walk of the tree below it.
+    constexpr std::size_t kLongestRootTag = 64 * 1024;
+    const std::size_t end = xml.find('>', at);
+    if (end == std::string_view::npos || end - at > kLongestRootTag)
+        return true;
+    const std::string_view tag = xml.substr(at, end - at);
+    const bool singleQuotes = tag.find('\'') != std::string_view::npos;
+    std::size_t doubleQuotes = 0;
+    for (auto quote = tag.find('"'); quote != std::string_view::npos; quote = tag.find('"', quote + 1))
+        ++doubleQuotes;
+    if (!singleQuotes && doubleQuotes % 2 == 0) {
+        at = end;
+    } else {
+        char quote = '\0';
+        for (++at; at < xml.size(); ++at) {
+            const char byte = xml[at];
+            if (quote != '\0')
+                quote = byte == quote ? '\0' : quote;
+            else if (byte == '"' || byte == '\'')
+                quote = byte;
+            else if (byte == '>')
+                break;
+        }
     }
     return at >= xml.size() || xml.find("xmlns", at) != std::string_view::npos;
 }

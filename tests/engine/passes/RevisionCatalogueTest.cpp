@@ -130,6 +130,7 @@ TEST(RevisionCatalogue, TellsUnparsedTextThatDeclaresNamespacesOnTheRootOnly)
         {"root cut off", R"(<w:p xmlns:w="u)", true},
         {"no element", "<?xml version=\"1.0\"?>", true},
         {"UTF-16", std::string("\xFF\xFE<\0w\0:\0p\0/\0>\0", 14), true},
+        {"root tag too long to look at", "<w:p" + std::string(70000, ' ') + "/>", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(engine::ooxml::MayDeclareNamespacesBelowRoot(c.xml), c.may) << c.name;
