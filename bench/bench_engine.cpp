@@ -62,7 +62,7 @@ int main(int argc, char** argv)
             if (!RewriteFloor(input.c_str(), output.c_str()))
                 throw std::runtime_error("the floor rewrite failed");
         });
-        Register("inspect/" + name, [=] { benchmark::DoNotOptimize(engine::Document::open(input).inspect()); });
+        Register("inspect/" + name, [=] { benchmark::DoNotOptimize(engine::Document::inspectFile(input)); });
         Register("readfloor/" + name, [=] {
             if (!ReadFloor(input.c_str()))
                 throw std::runtime_error("the floor read failed");

@@ -196,7 +196,7 @@ int RunInspectCommand(const CliOptions& options, std::ostream& out, std::ostream
     OrderedRun<Outcome> run(count, options.jobs, [&](std::size_t i) {
         Outcome outcome;
         try {
-            outcome.contents = engine::Document::open(documents[i]).inspect();
+            outcome.contents = engine::Document::inspectFile(documents[i]);
         } catch (const std::exception& error) {
             outcome.error = error.what();
         }

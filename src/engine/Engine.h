@@ -130,6 +130,8 @@ public:
 
     const std::string& path() const;
     Contents inspect() const;
+    // What open(path).inspect() tells, from an opening for reading alone that parses each part once.
+    static Contents inspectFile(const std::string& path);
     // Accepts or rejects every tracked change of every story, doing first what the options ask.
     CleanResult clean(const CleanOptions& options);
     // Writes the document to path atomically; the file it was opened from is never written unless it is path.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -220,6 +221,83 @@ TEST(EngineInspect, DamagedPropertiesPartIsAnErrorNamingIt)
         const std::string message = error.what();
         EXPECT_NE(message.find("in.docx"), std::string::npos) << message;
         EXPECT_NE(message.find("docProps/app.xml"), std::string::npos) << message;
+    }
+}
+
+} // namespace
+
+namespace {
+
+std::array<std::size_t, 7> fieldsOf(const engine::ChangeKinds& kinds)
+{
+    return {kinds.insertions, kinds.deletions,  kinds.moves, kinds.formatting,
+            kinds.tableRows,  kinds.tableCells, kinds.other};
+}
+
+void expectSameContents(const engine::Contents& a, const engine::Contents& b)
+{
+    for (std::size_t kind = 0; kind < engine::kStoryKinds; ++kind) {
+        EXPECT_EQ(fieldsOf(a.changes[kind]), fieldsOf(b.changes[kind]))
+            << engine::StoryKindName(static_cast<StoryKind>(kind));
+    }
+    EXPECT_EQ(a.revisions.total(), b.revisions.total());
+    EXPECT_EQ(a.revisions.headersAndFooters, b.revisions.headersAndFooters);
+    EXPECT_EQ(a.comments, b.comments);
+    EXPECT_EQ(a.frames, b.frames);
+    EXPECT_EQ(a.sections, b.sections);
+    EXPECT_EQ(a.trackingOn, b.trackingOn);
+    EXPECT_EQ(a.protection, b.protection);
+    EXPECT_EQ(a.hiddenText, b.hiddenText);
+    EXPECT_EQ(a.variables, b.variables);
+    EXPECT_EQ(a.customProperties, b.customProperties);
+    ASSERT_EQ(a.people.size(), b.people.size());
+    for (std::size_t i = 0; i < a.people.size(); ++i) {
+        EXPECT_EQ(a.people[i].name, b.people[i].name) << i;
+        EXPECT_EQ(a.people[i].where, b.people[i].where) << a.people[i].name;
+    }
+}
+
+// The opening for reading alone walks the headers and footers while it parses them, before the main text;
+// what it reports, and in which order it names people, is what opening and inspecting report.
+TEST(EngineInspect, InspectingAFileTellsWhatOpeningAndInspectingTells)
+{
+    TempDir dir;
+    // More headers and footers than an opening keeps the trees of, with and without tracked changes, hidden
+    // text and authors also named in the main text, the notes and the properties.
+    DocxBuilder many;
+    many.body(paragraph(ins("Ann Author", "new")))
+        .footnotes(R"(<w:footnote w:id="1">)" + paragraph(ins("Hal 7", "note")) + "</w:footnote>");
+    for (int i = 0; i < 500; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string inner = i % 4 == 1   ? paragraph(R"(<w:r><w:rPr><w:vanish/></w:rPr><w:t>x</w:t></w:r>)")
+                                  : i % 8 == 3 ? paragraph("<w:r><w:t>plain</w:t></w:r>")
+                                               : paragraph(ins("Hal " + std::to_string(i % 11), "head"));
+        if (i % 2 == 0)
+            many.header("header" + n + ".xml", inner);
+        else
+            many.footer("footer" + n + ".xml", inner);
+    }
+    const std::string documents[] = {everything().write(dir.path(), "everything.docx"),
+                                     withProperties(many, "Hal 3", "Acme").write(dir.path(), "many.docx")};
+    for (const auto& path : documents) {
+        SCOPED_TRACE(path);
+        expectSameContents(engine::Document::inspectFile(path), engine::Document::open(path).inspect());
+    }
+    // A broken header or footer is refused alike, naming it.
+    const std::string broken =
+        DocxBuilder().body(paragraph("")).footer("footer1.xml", "<w:p>").write(dir.path(), "broken.docx");
+    std::string opened;
+    try {
+        engine::Document::open(broken);
+    } catch (const engine::Error& error) {
+        opened = error.what();
+    }
+    EXPECT_NE(opened.find("footer1.xml"), std::string::npos) << opened;
+    try {
+        engine::Document::inspectFile(broken);
+        FAIL() << "a broken footer was read";
+    } catch (const engine::Error& error) {
+        EXPECT_EQ(error.what(), opened);
     }
 }
 

@@ -89,6 +89,13 @@ Contents Document::inspect() const
     return m_backend->inspect();
 }
 
+Contents Document::inspectFile(const std::string& path)
+{
+    if (package::DetectFormat(path) == package::FileFormat::Package)
+        return OoxmlBackend::inspectFile(path);
+    return open(path).inspect();
+}
+
 CleanResult Document::clean(const CleanOptions& options)
 {
     CleanResult result;

@@ -49,7 +49,7 @@ std::size_t childElementCount(pugi::xml_node node)
 
 } // namespace
 
-DocumentState::DocumentState(const std::string& path) : m_path(path)
+DocumentState::DocumentState(const std::string& path, const HeaderFooterReader& readHeaderOrFooter) : m_path(path)
 {
     const std::string file = Quoted(path);
     package::RequireZipPackage(path);
@@ -57,11 +57,11 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
 
     if (!m_package->find(kContentTypesPart))
         throw Error(file + " is not a Word document package: it has no [Content_Types].xml.");
-    load(kContentTypesPart);
+    loadPackagePart(kContentTypesPart);
     const std::string packageRelationships = ooxml::RelationshipsPartOf("");
     if (!m_package->find(packageRelationships))
         throw Error(file + " is not a Word document package: it has no package relationships (/_rels/.rels).");
-    load(packageRelationships);
+    loadPackagePart(packageRelationships);
     m_packageRelationships =
         ooxml::ReadRelationships(root(packageRelationships), "", file + ", part /" + packageRelationships);
     for (const auto& relationship : m_packageRelationships) {
@@ -89,7 +89,7 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
 
     const std::string mainRelationshipsPart = ooxml::RelationshipsPartOf(mainPart);
     if (m_package->find(mainRelationshipsPart)) {
-        load(mainRelationshipsPart);
+        loadPackagePart(mainRelationshipsPart);
         m_mainRelationships =
             ooxml::ReadRelationships(root(mainRelationshipsPart), mainPart, file + ", part /" + mainRelationshipsPart);
         m_parts.erase(mainRelationshipsPart);
@@ -112,16 +112,25 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
     m_stories = ooxml::ListStories(mainPart, m_mainRelationships);
     m_headersAndFooters.insert(m_stories.headersAndFooters.begin(), m_stories.headersAndFooters.end());
     std::size_t headersKept = 0;
-    for (const auto& part : m_stories.all()) {
+    const std::vector<std::string> parts = m_stories.all();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
         if (entryFor(part).empty())
             throw Error(file + " is damaged: its relationships point to the part /" + part + ", which is missing.");
         // Every part is parsed here, so broken XML is refused before anything is done. The trees of the
         // first headers and footers with tracked changes are kept, so an ordinary document parses each once;
         // of the others the unpacked text is kept, for the run that parses them again.
         const bool headerOrFooter = m_headersAndFooters.count(part) != 0 && part != mainPart;
-        if (headerOrFooter && headersKept >= kHeadersKeptFromOpening)
+        if (headerOrFooter && headersKept >= kHeadersKeptFromOpening && !readHeaderOrFooter)
             m_package->keepNextRead(part);
         load(part);
+        // The stories list the headers and footers right after the main part.
+        if (readHeaderOrFooter && i >= 1 && i <= m_stories.headersAndFooters.size()) {
+            readHeaderOrFooter(m_parts.at(part)->document_element(), namesOf(part));
+            if (headerOrFooter)
+                m_parts.erase(part);
+            continue;
+        }
         if (!headerOrFooter)
             continue;
         if (m_withoutRevisions.count(part) != 0) {
@@ -133,7 +142,7 @@ DocumentState::DocumentState(const std::string& path) : m_path(path)
     }
 
     const pugi::xml_node document = root(mainPart);
-    m_names = ooxml::PartNames(document);
+    m_names = namesOf(mainPart);
     if (!m_names.child(document, ooxml::Ns::W, "body"))
         throw Error(file + " is damaged: its main part /" + mainPart + " has no document body.");
     for (const auto& id : ooxml::AllReferenceIds(sections(), names())) {
@@ -176,14 +185,23 @@ const ooxml::Relationship* DocumentState::mainRelationship(const std::string& id
     return found == m_relationshipsById.end() ? nullptr : found->second;
 }
 
+void DocumentState::loadPackagePart(const std::string& part)
+{
+    // The package's own parts are read once, for their lists, and hold neither revisions nor stories'
+    // names: their text, as large as the main part's in a mail merge, is not looked at first.
+    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize);
+}
+
 void DocumentState::load(const std::string& part)
 {
     if (m_parts.count(part) != 0)
         return;
-    bool mayHoldRevisions = true;
-    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &mayHoldRevisions);
-    if (!mayHoldRevisions)
+    ooxml::PartText text;
+    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &text);
+    if (!text.mayHoldRevisions)
         m_withoutRevisions.insert(part);
+    if (!text.mayDeclareBelowRoot)
+        m_declaredOnRoot.insert(part);
 }
 
 std::unique_ptr<pugi::xml_document> DocumentState::parseUnkept(const std::string& part) const
@@ -246,6 +264,14 @@ void DocumentState::markChanged(const std::string& part)
 {
     m_changed.insert(part);
     m_withoutRevisions.erase(part);
+    m_declaredOnRoot.erase(part);
+}
+
+ooxml::PartNames DocumentState::namesOf(const std::string& part)
+{
+    const pugi::xml_node partRoot = root(part);
+    return ooxml::PartNames(partRoot, m_declaredOnRoot.count(part) != 0 ? ooxml::Declarations::OnRootOnly
+                                                                        : ooxml::Declarations::Anywhere);
 }
 
 bool DocumentState::mayHoldRevisions(const std::string& part) const
@@ -322,7 +348,6 @@ const std::vector<pugi::xml_node>& DocumentState::sections()
     require();
     if (m_sectionsGeneration != m_generation) {
         m_sections = ooxml::SectionProperties(root(m_stories.main), names());
-        m_headerFooterIds = ooxml::InheritedReferenceIds(m_sections, names());
         m_sectionsGeneration = m_generation;
     }
     return m_sections;
@@ -363,7 +388,11 @@ void DocumentState::framesRemoved(const std::vector<pugi::xml_node>& paragraphs)
 
 std::string DocumentState::headerFooterPart(std::size_t section, bool footer, int kind)
 {
-    sections();
+    // Which header each section shows is asked only by those who edit them, so it is worked out on first need.
+    if (m_headerFooterIdsGeneration != m_generation) {
+        m_headerFooterIds = ooxml::InheritedReferenceIds(sections(), names());
+        m_headerFooterIdsGeneration = m_generation;
+    }
     const auto& ids = m_headerFooterIds.at(section);
     const std::string& id = (footer ? ids.footers : ids.headers).at(static_cast<std::size_t>(kind - 1));
     const ooxml::Relationship* relationship = id.empty() ? nullptr : mainRelationship(id);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,8 +27,13 @@ namespace engine {
 class DocumentState
 {
 public:
-    // Opens and checks the package at path; throws engine::Error describing what is wrong.
-    explicit DocumentState(const std::string& path);
+    // Reads a header or footer tree while the opening holds it.
+    using HeaderFooterReader = std::function<void(pugi::xml_node root, const ooxml::PartNames& names)>;
+
+    // Opens and checks the package at path; throws engine::Error describing what is wrong. An opening for
+    // reading alone hands each header and footer to readHeaderOrFooter once parsed, in the order the stories
+    // list them, and keeps none of them.
+    explicit DocumentState(const std::string& path, const HeaderFooterReader& readHeaderOrFooter = {});
     ~DocumentState();
 
     // Releases the package; every later call throws.
@@ -40,6 +46,8 @@ public:
     pugi::xml_node root(const std::string& part);
     // The namespaces of the main part's names.
     const ooxml::PartNames& names();
+    // The namespaces of a part's names, read only from its root where its text shows no other declarations.
+    ooxml::PartNames namesOf(const std::string& part);
     const ooxml::StoryList& stories();
     void markChanged(const std::string& part);
     // False for a part known to hold no tracked change: none was in its text, or the passes went through it.
@@ -86,6 +94,7 @@ public:
 
 private:
     void load(const std::string& part);
+    void loadPackagePart(const std::string& part);
     void applyRevisionsHeld(const std::vector<std::string>& parts, bool accept);
     void removeRestoredFrames();
     // Runs work on part; running out of memory becomes an engine::Error naming file, part and its size.
@@ -104,6 +113,8 @@ private:
     std::string m_appProperties;
     // Parts whose text as read holds no tracked-change element; the passes skip them until they change.
     std::unordered_set<std::string> m_withoutRevisions;
+    // Parts whose text as read declares namespaces on the root element only.
+    std::unordered_set<std::string> m_declaredOnRoot;
     ooxml::StoryList m_stories;
     // A mail merge has thousands of headers and footers, and every tree costs tens of kilobytes however
     // small the part; their trees are held only while they are worked on.
@@ -122,6 +133,7 @@ private:
     std::vector<ooxml::HeaderFooterIds> m_headerFooterIds;
     std::vector<pugi::xml_node> m_frames;
     std::size_t m_sectionsGeneration = static_cast<std::size_t>(-1);
+    std::size_t m_headerFooterIdsGeneration = static_cast<std::size_t>(-1);
     std::size_t m_framesGeneration = static_cast<std::size_t>(-1);
     // The frame list was once found empty: revisions never bring a frame back after that.
     bool m_framesSeenGone = false;

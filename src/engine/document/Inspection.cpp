@@ -3,10 +3,11 @@
 
 #include "engine/document/DocumentState.h"
 #include "engine/ooxml/RevisionCatalogue.h"
-#include "engine/ooxml/XmlWalk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 #include <string_view>
 
 namespace engine {
@@ -100,48 +101,100 @@ void countChange(const ooxml::RevisionName& revision, pugi::xml_node node, const
 }
 
 // One walk over a story part: its tracked changes (text boxes of the main text apart), the authors of
-// its changes and its hidden runs.
-// Returns whether the part holds frame properties outside text boxes.
+// its changes and its hidden runs. It runs over every node of every story, so it lets pugixml lead the
+// walk and asks each node only its name; the prefix is looked up for the few local names it looks for.
+class StoryWalk : public pugi::xml_tree_walker
+{
+public:
+    StoryWalk(const ooxml::PartNames& names, StoryKind kind, Contents& contents, People& people)
+        : m_names(names), m_kind(kind), m_contents(contents), m_own(contents.changesIn(kind)),
+          m_textBoxes(contents.changesIn(StoryKind::TextBoxes)), m_people(people),
+          m_countsHidden(kind != StoryKind::Styles && kind != StoryKind::Numbering),
+          m_lengths(ooxml::RevisionNameLengths() | lengthBit("txbxContent") | lengthBit("framePr") |
+                    lengthBit("vanish"))
+    {
+    }
+
+    // Returns whether the part holds frame properties outside text boxes.
+    bool run(pugi::xml_node root)
+    {
+        if (!root)
+            return false;
+        visit(root, -1);
+        root.traverse(*this);
+        return m_frameProperties;
+    }
+
+    bool for_each(pugi::xml_node& node) override
+    {
+        visit(node, depth());
+        return true;
+    }
+
+private:
+    static constexpr int kNone = std::numeric_limits<int>::max();
+
+    void visit(pugi::xml_node node, int at)
+    {
+        // A node no deeper than a marked element comes after it.
+        if (at <= m_snapshot)
+            m_snapshot = kNone;
+        if (at <= m_textBox)
+            m_textBox = kNone;
+        // Text, the commonest node, has no name; nor has any node but elements, declarations and instructions.
+        const char* name = node.name();
+        if (*name == '\0')
+            return;
+        const ooxml::SplitName split = ooxml::Split(name);
+        const std::size_t length = split.local.size();
+        if (length >= 64 || (m_lengths & (std::uint64_t{1} << length)) == 0)
+            return;
+        if (const ooxml::RevisionName* revision = ooxml::RevisionNamed(split.local)) {
+            if (!isElementIn(node, split.prefix, revision->ns))
+                return;
+            countChange(*revision, node, m_names, m_textBox != kNone ? m_textBoxes : m_own);
+            m_people.add(m_names.attrW(node, "author").value(), "revisions");
+            if (revision->role == Role::Snapshot && m_snapshot == kNone)
+                m_snapshot = at;
+        } else if (split.local == "txbxContent") {
+            if (m_kind == StoryKind::Main && m_textBox == kNone && isElementIn(node, split.prefix, Ns::W))
+                m_textBox = at;
+        } else if (split.local == "framePr") {
+            m_frameProperties = m_frameProperties || (m_textBox == kNone && isElementIn(node, split.prefix, Ns::W));
+        } else if (split.local == "vanish") {
+            // Style and list definitions are not text: a hidden style only hides what uses it.
+            if (m_countsHidden && m_snapshot == kNone && isElementIn(node, split.prefix, Ns::W) &&
+                m_names.isW(node.parent(), "rPr") && switchedOn(m_names.attrW(node, "val")))
+                ++m_contents.hiddenText;
+        }
+    }
+
+    static constexpr std::uint64_t lengthBit(std::string_view local) { return std::uint64_t{1} << local.size(); }
+
+    bool isElementIn(pugi::xml_node node, std::string_view prefix, Ns ns) const
+    {
+        return node.type() == pugi::node_element && m_names.nsAt(node, prefix) == ns;
+    }
+
+    const ooxml::PartNames& m_names;
+    const StoryKind m_kind;
+    Contents& m_contents;
+    ChangeKinds& m_own;
+    ChangeKinds& m_textBoxes;
+    People& m_people;
+    const bool m_countsHidden;
+    // The lengths of the local names looked for: most names are told apart by that alone.
+    const std::uint64_t m_lengths;
+    bool m_frameProperties = false;
+    // The depths of the outermost text box and recorded earlier properties the walk is in.
+    int m_textBox = kNone;
+    int m_snapshot = kNone;
+};
+
 bool inspectStory(pugi::xml_node root, const ooxml::PartNames& names, StoryKind kind, Contents& contents,
                   People& people)
 {
-    bool frameProperties = false;
-    ChangeKinds& own = contents.changesIn(kind);
-    ChangeKinds& textBoxes = contents.changesIn(StoryKind::TextBoxes);
-    // Style and list definitions are not text: a hidden style only hides what uses it.
-    const bool countsHidden = kind != StoryKind::Styles && kind != StoryKind::Numbering;
-    // The outermost text box and recorded earlier properties the walk is in; left, they are null again.
-    pugi::xml_node textBox;
-    pugi::xml_node snapshot;
-    ooxml::WalkTree(
-        root,
-        [&](pugi::xml_node node) {
-            const ooxml::ElementName name = names.element(node);
-            if (!name.element)
-                return false;
-            if (const ooxml::RevisionName* revision = names.revision(name)) {
-                countChange(*revision, node, names, textBox ? textBoxes : own);
-                people.add(names.attrW(node, "author").value(), "revisions");
-                if (revision->role == Role::Snapshot && !snapshot)
-                    snapshot = node;
-            } else if (name.isW("txbxContent")) {
-                if (kind == StoryKind::Main && !textBox)
-                    textBox = node;
-            } else if (name.isW("framePr")) {
-                frameProperties = frameProperties || !textBox;
-            } else if (name.isW("vanish") && countsHidden && !snapshot && names.isW(node.parent(), "rPr") &&
-                       switchedOn(names.attrW(node, "val"))) {
-                ++contents.hiddenText;
-            }
-            return true;
-        },
-        [&](pugi::xml_node node) {
-            if (node == snapshot)
-                snapshot = pugi::xml_node();
-            if (node == textBox)
-                textBox = pugi::xml_node();
-        });
-    return frameProperties;
+    return StoryWalk(names, kind, contents, people).run(root);
 }
 
 void inspectComments(pugi::xml_node root, Contents& contents, People& people)
@@ -204,9 +257,37 @@ void forEachPropertyOf(const DocumentState& document, const std::vector<ooxml::R
             visit(child, localName(child.name()));
 }
 
+StoryKind headerOrFooterKind(pugi::xml_node root)
+{
+    return ooxml::PartNames::localOf(root.name()) == "ftr" ? StoryKind::Footers : StoryKind::Headers;
+}
+
 } // namespace
 
-void InspectPackage(DocumentState& document, Contents& contents)
+void HeaderFooterInspection::read(pugi::xml_node root, const ooxml::PartNames& names)
+{
+    People people(m_contents.people);
+    inspectStory(root, names, headerOrFooterKind(root), m_contents, people);
+}
+
+void HeaderFooterInspection::addTo(Contents& contents) const
+{
+    for (const StoryKind kind : {StoryKind::Headers, StoryKind::Footers}) {
+        ChangeKinds& sum = contents.changesIn(kind);
+        const ChangeKinds& found = m_contents.changesIn(kind);
+        for (auto field :
+             {&ChangeKinds::insertions, &ChangeKinds::deletions, &ChangeKinds::moves, &ChangeKinds::formatting,
+              &ChangeKinds::tableRows, &ChangeKinds::tableCells, &ChangeKinds::other})
+            sum.*field += found.*field;
+    }
+    contents.hiddenText += m_contents.hiddenText;
+    People people(contents.people);
+    for (const Person& person : m_contents.people)
+        for (const std::string& where : person.where)
+            people.add(person.name, where.c_str());
+}
+
+void InspectPackage(DocumentState& document, Contents& contents, const HeaderFooterInspection* headersAndFooters)
 {
     const ooxml::StoryList& stories = document.stories();
     People people(contents.people);
@@ -214,17 +295,21 @@ void InspectPackage(DocumentState& document, Contents& contents)
         if (part.empty())
             return;
         const pugi::xml_node root = document.root(part);
-        if (kind == StoryKind::Headers && ooxml::PartNames::localOf(root.name()) == "ftr")
-            kind = StoryKind::Footers;
-        inspectStory(root, ooxml::PartNames(root), kind, contents, people);
+        if (kind == StoryKind::Headers)
+            kind = headerOrFooterKind(root);
+        inspectStory(root, document.namesOf(part), kind, contents, people);
     };
     // The main part's namespaces are known already; its frames are looked for only when it has frame properties.
     if (inspectStory(document.root(stories.main), document.names(), StoryKind::Main, contents, people))
         contents.frames = document.frames().size();
-    // One header or footer tree at a time: a mail merge has thousands.
-    for (const auto& part : stories.headersAndFooters) {
-        story(part, StoryKind::Headers);
-        document.releaseHeadersAndFooters();
+    if (headersAndFooters != nullptr) {
+        headersAndFooters->addTo(contents);
+    } else {
+        // One header or footer tree at a time: a mail merge has thousands.
+        for (const auto& part : stories.headersAndFooters) {
+            story(part, StoryKind::Headers);
+            document.releaseHeadersAndFooters();
+        }
     }
     story(stories.footnotes, StoryKind::Footnotes);
     story(stories.endnotes, StoryKind::Endnotes);

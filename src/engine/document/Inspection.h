@@ -2,13 +2,30 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "engine/ooxml/RevisionCatalogue.h"
+
+#include <pugixml.hpp>
 
 namespace engine {
 
 class DocumentState;
 
+// What the headers and footers hold, gathered one part at a time while an opening for reading parses them.
+class HeaderFooterInspection
+{
+public:
+    void read(pugi::xml_node root, const ooxml::PartNames& names);
+    // Adds what was gathered to contents, as walking the headers and footers after the main text would.
+    void addTo(Contents& contents) const;
+
+private:
+    Contents m_contents;
+};
+
 // Fills contents' tracked changes, comments, frames, people, hidden text, variables and custom properties,
-// parsing every part the document does not keep once.
-void InspectPackage(DocumentState& document, Contents& contents);
+// parsing every part the document does not keep once; the headers and footers are taken from headersAndFooters
+// when the opening gathered them.
+void InspectPackage(DocumentState& document, Contents& contents,
+                    const HeaderFooterInspection* headersAndFooters = nullptr);
 
 } // namespace engine

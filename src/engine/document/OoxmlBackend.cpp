@@ -89,17 +89,33 @@ const std::string& OoxmlBackend::path() const
     return m_state->path();
 }
 
-Contents OoxmlBackend::inspect()
+namespace {
+
+Contents inspectDocument(DocumentState& document, const HeaderFooterInspection* headersAndFooters)
 {
-    DocumentState& document = *m_state;
     Contents contents;
-    InspectPackage(document, contents);
+    InspectPackage(document, contents, headersAndFooters);
     contents.sections = document.sections().size();
     const pugi::xml_node settings = settingsRoot(document);
     contents.trackingOn = protection::TrackingOn(settings);
     contents.protection = protection::ProtectionTypeOf(settings);
     contents.protectionHasPassword = protection::HasPassword(settings);
     return contents;
+}
+
+} // namespace
+
+Contents OoxmlBackend::inspect()
+{
+    return inspectDocument(*m_state, nullptr);
+}
+
+Contents OoxmlBackend::inspectFile(const std::string& path)
+{
+    HeaderFooterInspection headersAndFooters;
+    DocumentState document(
+        path, [&](pugi::xml_node root, const ooxml::PartNames& names) { headersAndFooters.read(root, names); });
+    return inspectDocument(document, &headersAndFooters);
 }
 
 Protection OoxmlBackend::protection()

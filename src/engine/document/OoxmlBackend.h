@@ -17,6 +17,8 @@ public:
 
     const std::string& path() const override;
     Contents inspect() override;
+    // Document::inspectFile for a package: each part parsed once, the headers and footers while opening.
+    static Contents inspectFile(const std::string& path);
 
     Protection protection() override;
     void unprotect() override;

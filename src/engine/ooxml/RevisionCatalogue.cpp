@@ -123,7 +123,7 @@ const CatalogueIndex& Catalogue()
 
 } // namespace
 
-PartNames::PartNames(pugi::xml_node root)
+PartNames::PartNames(pugi::xml_node root, Declarations declarations)
 {
     root = passes::ElementRoot(root);
     // Only prefixes of the namespaces told apart are kept: every other one answers Other anyway, and a
@@ -153,13 +153,16 @@ PartNames::PartNames(pugi::xml_node root)
     for (auto ancestor = root.parent(); ancestor; ancestor = ancestor.parent())
         declare(ancestor);
     // Declarations below the root are rare but legal.
-    passes::WalkTree(root, [&](pugi::xml_node node) {
-        if (node.type() != pugi::node_element)
-            return false;
-        if (declare(node) && node != root)
-            m_declaresBelowRoot = true;
-        return true;
-    });
+    if (declarations == Declarations::OnRootOnly)
+        declare(root);
+    else
+        passes::WalkTree(root, [&](pugi::xml_node node) {
+            if (node.type() != pugi::node_element)
+                return false;
+            if (declare(node) && node != root)
+                m_declaresBelowRoot = true;
+            return true;
+        });
     // Nearly every element is WordprocessingML: its prefixes are tried first.
     std::stable_partition(m_prefixes.begin(), m_prefixes.end(),
                           [](const auto& prefix) { return prefix.second == Ns::W; });
@@ -357,6 +360,22 @@ pugi::xml_attribute PartNames::attr(pugi::xml_node node, Ns ns, std::string_view
     return {};
 }
 
+const RevisionName* RevisionNamed(std::string_view local)
+{
+    return Catalogue().find(local);
+}
+
+std::uint64_t RevisionNameLengths()
+{
+    static const std::uint64_t lengths = [] {
+        std::uint64_t bits = 0;
+        for (const auto& entry : kNames)
+            bits |= std::uint64_t{1} << std::strlen(entry.local);
+        return bits;
+    }();
+    return lengths;
+}
+
 const RevisionName* FindRevisionName(Ns ns, std::string_view local)
 {
     const RevisionName* entry = Catalogue().find(local);
@@ -448,6 +467,57 @@ bool MayHoldRevisionElements(std::string_view xml)
         at = stop > name ? stop : name;
     }
     return false;
+}
+
+bool MayDeclareNamespacesBelowRoot(std::string_view xml)
+{
+    if (LooksWideEncoded(xml))
+        return true;
+    // The root's start tag is the first tag that is not a declaration, an instruction or a comment.
+    std::size_t at = 0;
+    for (;;) {
+        at = xml.find('<', at);
+        if (at == std::string_view::npos)
+            return true;
+        const std::string_view rest = xml.substr(at);
+        const std::string_view close = rest.starts_with("<?") ? "?>" : rest.starts_with("<!--") ? "-->" : "";
+        if (close.empty())
+            break;
+        at = xml.find(close, at + 2);
+        if (at == std::string_view::npos)
+            return true;
+        at += close.size();
+    }
+    if (xml.substr(at).starts_with("<!"))
+        return true;
+    // It ends at the first '>' outside an attribute value: when the text up to the first '>' holds only
+    // double quotes, in pairs, that '>' is outside every value, which a count tells without following the
+    // values one by one. A root tag longer than this (hundreds of thousands of declarations) is not looked
+    // at: its declarations cost far more to read than a walk of the tree below it.
+    constexpr std::size_t kLongestRootTag = 64 * 1024;
+    const std::size_t end = xml.find('>', at);
+    if (end == std::string_view::npos || end - at > kLongestRootTag)
+        return true;
+    const std::string_view tag = xml.substr(at, end - at);
+    const bool singleQuotes = tag.find('\'') != std::string_view::npos;
+    std::size_t doubleQuotes = 0;
+    for (auto quote = tag.find('"'); quote != std::string_view::npos; quote = tag.find('"', quote + 1))
+        ++doubleQuotes;
+    if (!singleQuotes && doubleQuotes % 2 == 0) {
+        at = end;
+    } else {
+        char quote = '\0';
+        for (++at; at < xml.size(); ++at) {
+            const char byte = xml[at];
+            if (quote != '\0')
+                quote = byte == quote ? '\0' : quote;
+            else if (byte == '"' || byte == '\'')
+                quote = byte;
+            else if (byte == '>')
+                break;
+        }
+    }
+    return at >= xml.size() || xml.find("xmlns", at) != std::string_view::npos;
 }
 
 } // namespace engine::ooxml

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,14 +77,18 @@ struct ElementName
     bool isW(std::string_view name) const { return is(Ns::W, name); }
 };
 
+// Where a part declares its namespaces, when that is known before its tree is read.
+enum class Declarations { Anywhere, OnRootOnly };
+
 // Maps the prefixes declared in one part to the namespaces above, wherever the part declares them. A prefix
 // the part binds to different namespaces in different places is resolved per element, by the declarations
 // in scope there.
 class PartNames
 {
 public:
-    // Reads every namespace declaration under root and on its ancestors.
-    explicit PartNames(pugi::xml_node root);
+    // Reads every namespace declaration under root and on its ancestors; with OnRootOnly (the part's text
+    // declares none below the root) only those on root and its ancestors.
+    explicit PartNames(pugi::xml_node root, Declarations declarations = Declarations::Anywhere);
     // Namespace of an element or attribute name such as "w:p"; Other for a prefix bound to different
     // namespaces in different places, which only the element using it can tell.
     Ns nsOf(std::string_view qualifiedName) const;
@@ -150,6 +155,11 @@ private:
 
 // The catalogue entry for a namespace and local name, or nullptr.
 const RevisionName* FindRevisionName(Ns ns, std::string_view local);
+// The catalogue entry with this local name in whatever namespace, or nullptr: a walk tests the name first
+// and looks up the prefix only for the few elements that pass.
+const RevisionName* RevisionNamed(std::string_view local);
+// Bit n is set when some catalogue entry's local name is n characters long (all are shorter than 64).
+std::uint64_t RevisionNameLengths();
 
 // True for the qualified name ("w:ins", "w14:conflictDel"...) of an element that records a tracked
 // change, assuming the usual prefixes.
@@ -165,5 +175,9 @@ bool HoldsRevisionElements(pugi::xml_node root, const PartNames& names);
 // one of the catalogue's, whatever its prefix. Text in an encoding other than UTF-8 or Latin-1 counts as
 // holding some.
 bool MayHoldRevisionElements(std::string_view xml);
+
+// False only when the unparsed XML text certainly declares no namespace below its root element: no "xmlns"
+// follows the root's start tag. Text in an encoding other than UTF-8 or Latin-1 counts as declaring some.
+bool MayDeclareNamespacesBelowRoot(std::string_view xml);
 
 } // namespace engine::ooxml

@@ -7,6 +7,7 @@
 #include "engine/ooxml/XmlWalk.h"
 #include "engine/package/FormatDetection.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -99,53 +100,62 @@ std::pair<void*, std::size_t> eightBitToUtf8(std::string_view text, bool windows
     return {out, size};
 }
 
-// The offset of the first byte that does not start a character XML allows, encoded as valid UTF-8: a
-// control character other than tab and line ends, a broken or overlong sequence, a surrogate, U+FFFE or
-// U+FFFF. Nothing when every character is allowed.
+// The length of the character XML allows that starts at bytes[at], encoded as valid UTF-8; 0 for a control
+// character other than tab and line ends, a broken or overlong sequence, a surrogate, U+FFFE or U+FFFF.
+std::size_t allowedCharacterAt(const unsigned char* bytes, std::size_t at, std::size_t size)
+{
+    const unsigned char lead = bytes[at];
+    if (lead < 0x80)
+        return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
+    const std::size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || at + length > size)
+        return 0;
+    char32_t code = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((bytes[at + i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (bytes[at + i] & 0x3F);
+    }
+    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000) || code == 0xFFFE || code == 0xFFFF)
+        return 0;
+    return length;
+}
+
+// The offset of the first byte that does not start a character XML allows (see allowedCharacterAt); nothing
+// when every character is allowed.
 std::optional<std::size_t> firstDisallowedCharacter(std::string_view text)
 {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
+    // Nearly all of a part is printable ASCII: such bytes are passed over 32 at a time, in four words whose
+    // high bits flag a byte of 0x80 or more, or below a space. A block that is not is checked a character
+    // at a time.
+    constexpr std::size_t kBlock = 32;
+    const auto printableAscii = [&](std::size_t at) {
+        std::uint64_t words[kBlock / 8];
+        std::memcpy(words, bytes + at, kBlock);
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        constexpr std::uint64_t kHighBits = 0x8080808080808080;
+        std::uint64_t flagged = 0;
+        for (const std::uint64_t word : words)
+            flagged |= word | ((word - kOnes * 0x20) & ~word);
+        return (flagged & kHighBits) == 0;
+    };
     for (std::size_t at = 0; at < size;) {
-        // Nearly all of a part is printable ASCII: eight such bytes are passed over at once.
-        if (at + 8 <= size) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + at, 8);
-            constexpr std::uint64_t kOnes = 0x0101010101010101;
-            constexpr std::uint64_t kHighBits = 0x8080808080808080;
-            const std::uint64_t belowSpace = (word - kOnes * 0x20) & ~word & kHighBits;
-            if (((word & kHighBits) | belowSpace) == 0) {
-                at += 8;
-                continue;
-            }
-        }
-        const unsigned char lead = bytes[at];
-        if (lead >= 0x20 && lead < 0x80) {
-            ++at;
+        if (at + kBlock <= size && printableAscii(at)) {
+            at += kBlock;
             continue;
         }
-        if (lead < 0x80) {
-            if (lead != '\t' && lead != '\n' && lead != '\r')
+        for (const std::size_t stop = std::min(size, at + kBlock); at < stop;) {
+            const std::size_t length = allowedCharacterAt(bytes, at, size);
+            if (length == 0)
                 return at;
-            ++at;
-            continue;
+            at += length;
         }
-        const std::size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
-                                   : lead >= 0xE0 && lead < 0xF0 ? 3
-                                   : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                                 : 0;
-        if (length == 0 || at + length > size)
-            return at;
-        char32_t code = lead & (0x7F >> length);
-        for (std::size_t i = 1; i < length; ++i) {
-            if ((bytes[at + i] & 0xC0) != 0x80)
-                return at;
-            code = (code << 6) | (bytes[at + i] & 0x3F);
-        }
-        const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-        if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000) || code == 0xFFFE || code == 0xFFFF)
-            return at;
-        at += length;
     }
     return std::nullopt;
 }
@@ -164,7 +174,7 @@ void keepLineBreakAfterDeclaration(pugi::xml_document& document, const std::stri
 }
 
 std::unique_ptr<pugi::xml_document> parse(const package::PackageReader& package, const std::string& part,
-                                          std::uint64_t maxBytes, bool* mayHoldRevisions, const std::string& where,
+                                          std::uint64_t maxBytes, PartText* facts, const std::string& where,
                                           std::uint64_t& partSize)
 {
     // The entry is unpacked straight into the buffer the parser then owns and parses in place, so a large
@@ -182,8 +192,8 @@ std::unique_ptr<pugi::xml_document> parse(const package::PackageReader& package,
     std::string_view text(static_cast<const char*>(buffer.get()), size);
     const std::string lineBreak = lineBreakAfterDeclaration(text);
     // Parsing in place overwrites the text, so it is looked at first.
-    if (mayHoldRevisions != nullptr)
-        *mayHoldRevisions = MayHoldRevisionElements(text);
+    if (facts != nullptr)
+        *facts = {MayHoldRevisionElements(text), MayDeclareNamespacesBelowRoot(text)};
     // UTF-16 and UTF-32 are told by their byte order mark or zero bytes, which pugixml reads itself; 8-bit
     // text is read in the encoding its declaration names (ISO-8859-1 and windows-1252 converted to UTF-8
     // first), and every other encoding is refused.
@@ -256,12 +266,12 @@ std::string TooLargeForMemory(const std::string& where, std::uint64_t size)
 }
 
 std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& package, const std::string& part,
-                                              std::uint64_t maxBytes, bool* mayHoldRevisions)
+                                              std::uint64_t maxBytes, PartText* text)
 {
     const std::string where = package::Quoted(package.path()) + ", part /" + part;
     std::uint64_t size = 0;
     try {
-        return parse(package, part, maxBytes, mayHoldRevisions, where, size);
+        return parse(package, part, maxBytes, text, where, size);
     } catch (const std::bad_alloc&) {
         throw Error(TooLargeForMemory(where, size));
     }

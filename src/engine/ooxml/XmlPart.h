@@ -11,13 +11,20 @@
 
 namespace engine::ooxml {
 
+// What the text of a part tells before it is parsed, which is cheaper than searching the tree afterwards
+// (see MayHoldRevisionElements and MayDeclareNamespacesBelowRoot).
+struct PartText
+{
+    bool mayHoldRevisions = true;
+    bool mayDeclareBelowRoot = true;
+};
+
 // Unpacks and parses the XML of one part of at most maxBytes, keeping declaration, whitespace text,
 // comments and processing instructions; throws engine::Error naming file and part for a damaged entry,
-// broken XML or a DOCTYPE. When mayHoldRevisions is given, it is set from the text before parsing
-// (see MayHoldRevisionElements), which is cheaper than searching the tree afterwards.
+// broken XML or a DOCTYPE. When text is given, it is filled from the text before parsing.
 // A part that does not fit in the memory available is refused with its size.
 std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& package, const std::string& part,
-                                              std::uint64_t maxBytes, bool* mayHoldRevisions = nullptr);
+                                              std::uint64_t maxBytes, PartText* text = nullptr);
 
 // "where is too large to clean in the memory available (12.3 MB)." for a part of size bytes.
 std::string TooLargeForMemory(const std::string& where, std::uint64_t size);

@@ -104,3 +104,34 @@ TEST(RevisionCatalogue, TellsUnparsedTextThatCannotHoldRevisions)
     for (const auto& c : cases)
         EXPECT_EQ(engine::ooxml::MayHoldRevisionElements(c.xml), c.may) << c.name;
 }
+
+TEST(RevisionCatalogue, TellsUnparsedTextThatDeclaresNamespacesOnTheRootOnly)
+{
+    // A part judged to declare on its root only has its other elements' declarations never read, so any
+    // doubt must answer "may declare below".
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        bool may;
+    };
+    const Case cases[] = {
+        {"root only", R"(<?xml version="1.0"?><w:document xmlns:w="u" xmlns:r="v"><w:body/></w:document>)", false},
+        {"self-closing root", R"(<w:hdr xmlns:w="u"/>)", false},
+        {"attribute named like one", R"(<w:p xmlns:w="u"><w:r w:xmlnsLike="1"/></w:p>)", true},
+        {"on a child", R"(<w:p xmlns:w="u"><w:r xmlns:x="v"/></w:p>)", true},
+        {"default namespace on a child", R"(<w:p xmlns:w="u"><r xmlns="v"/></w:p>)", true},
+        {"'>' inside a value of the root", R"(<w:p xmlns:w="u" w:a="a>b"><w:r xmlns:x="v"/></w:p>)", true},
+        {"'>' inside a single-quoted value", R"(<w:p w:a='">'><w:r xmlns:x="v"/></w:p>)", true},
+        {"instruction and comment before the root", R"(<?pi <a xmlns:x="v"?><!-- <b " --><w:p xmlns:w="u"/>)", false},
+        {"comment before the root hiding a quote", R"(<!-- <a " --><w:p><w:r xmlns:x="v"/></w:p>)", true},
+        {"text naming one", R"(<w:p xmlns:w="u"><w:t>xmlns</w:t></w:p>)", true},
+        {"DOCTYPE", R"(<!DOCTYPE w:p><w:p xmlns:w="u"/>)", true},
+        {"root cut off", R"(<w:p xmlns:w="u)", true},
+        {"no element", "<?xml version=\"1.0\"?>", true},
+        {"UTF-16", std::string("\xFF\xFE<\0w\0:\0p\0/\0>\0", 14), true},
+        {"root tag too long to look at", "<w:p" + std::string(70000, ' ') + "/>", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::ooxml::MayDeclareNamespacesBelowRoot(c.xml), c.may) << c.name;
+}
