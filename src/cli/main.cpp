@@ -1,7 +1,7 @@
 // corvanel-batch: accepts or rejects every tracked change of Word documents from the command line.
 #include "cli/BatchCommand.h"
 #include "cli/CliOptions.h"
-#include "cli/InspectCommand.h"
+#include "cli/SafeToSendCommand.h"
 
 #include <atomic>
 #include <cerrno>
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         std::signal(SIGPIPE, SIG_IGN);
         // Inspection writes nothing, so an interruption may end it at once.
         if (options.command == cli::Command::Inspect)
-            return cli::RunInspectCommand(options, std::cout, std::cerr);
+            return cli::RunSafeToSendCommand(options, std::cout, std::cerr);
         static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from a signal handler");
         std::signal(SIGINT, requestStop);
         std::signal(SIGTERM, requestStop);

@@ -1,8 +1,8 @@
 // The back end for Word's zipped XML packages: the single steps of engine::Document on a DocumentState.
 #include "engine/document/OoxmlBackend.h"
 
+#include "engine/document/ContentsScan.h"
 #include "engine/document/DocumentState.h"
-#include "engine/document/Inspection.h"
 #include "engine/frames/Frames.h"
 #include "engine/ooxml/CommentMarks.h"
 #include "engine/ooxml/RevisionCatalogue.h"
@@ -91,10 +91,10 @@ const std::string& OoxmlBackend::path() const
 
 namespace {
 
-Contents inspectDocument(DocumentState& document, const HeaderFooterInspection* headersAndFooters)
+Contents inspectDocument(DocumentState& document, const HeaderFooterScan* headersAndFooters)
 {
     Contents contents;
-    InspectPackage(document, contents, headersAndFooters);
+    ScanPackage(document, contents, headersAndFooters);
     contents.sections = document.sections().size();
     const pugi::xml_node settings = settingsRoot(document);
     contents.trackingOn = protection::TrackingOn(settings);
@@ -112,7 +112,7 @@ Contents OoxmlBackend::inspect()
 
 Contents OoxmlBackend::inspectFile(const std::string& path)
 {
-    HeaderFooterInspection headersAndFooters;
+    HeaderFooterScan headersAndFooters;
     DocumentState document(
         path, [&](pugi::xml_node root, const ooxml::PartNames& names) { headersAndFooters.read(root, names); });
     return inspectDocument(document, &headersAndFooters);

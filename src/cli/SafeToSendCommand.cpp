@@ -1,4 +1,4 @@
-#include "cli/InspectCommand.h"
+#include "cli/SafeToSendCommand.h"
 
 #include "cli/BatchCommand.h"
 #include "cli/DocumentCollection.h"
@@ -98,7 +98,7 @@ bool HoldsSomethingToRemove(const Contents& contents, bool strict)
             !contents.variables.empty() || !contents.customProperties.empty());
 }
 
-std::string InspectTextLine(const std::string& path, const Contents& contents)
+std::string ReportTextLine(const std::string& path, const Contents& contents)
 {
     std::vector<std::string> found;
     if (contents.revisions.total() > 0)
@@ -137,7 +137,7 @@ std::string InspectTextLine(const std::string& path, const Contents& contents)
     return line;
 }
 
-std::string InspectJsonLine(const std::string& path, const Contents& contents)
+std::string ReportJsonLine(const std::string& path, const Contents& contents)
 {
     using json = nlohmann::ordered_json;
     json byStory = json::object();
@@ -174,13 +174,13 @@ std::string InspectJsonLine(const std::string& path, const Contents& contents)
     return object.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string InspectJsonErrorLine(const std::string& path, const std::string& error)
+std::string ReportJsonErrorLine(const std::string& path, const std::string& error)
 {
     const nlohmann::ordered_json object = {{"path", path}, {"ok", false}, {"error", error}};
     return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-int RunInspectCommand(const CliOptions& options, std::ostream& out, std::ostream& err)
+int RunSafeToSendCommand(const CliOptions& options, std::ostream& out, std::ostream& err)
 {
     const std::vector<std::string> documents =
         CollectDocumentsReporting(options.paths, options.extension, err, "inspect");
@@ -210,12 +210,12 @@ int RunInspectCommand(const CliOptions& options, std::ostream& out, std::ostream
             ++unreadable;
             err << ReportLine(documents[i], outcome.error) << '\n' << std::flush;
             if (options.json)
-                out << InspectJsonErrorLine(documents[i], outcome.error) << '\n' << std::flush;
+                out << ReportJsonErrorLine(documents[i], outcome.error) << '\n' << std::flush;
             continue;
         }
         flagged += HoldsSomethingToRemove(*outcome.contents, options.strict) ? 1 : 0;
-        out << (options.json ? InspectJsonLine(documents[i], *outcome.contents)
-                             : InspectTextLine(documents[i], *outcome.contents))
+        out << (options.json ? ReportJsonLine(documents[i], *outcome.contents)
+                             : ReportTextLine(documents[i], *outcome.contents))
             << '\n'
             << std::flush;
     }

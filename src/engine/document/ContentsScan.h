@@ -11,7 +11,7 @@ namespace engine {
 class DocumentState;
 
 // What the headers and footers hold, gathered one part at a time while an opening for reading parses them.
-class HeaderFooterInspection
+class HeaderFooterScan
 {
 public:
     void read(pugi::xml_node root, const ooxml::PartNames& names);
@@ -25,7 +25,6 @@ private:
 // Fills contents' tracked changes, comments, frames, people, hidden text, variables and custom properties,
 // parsing every part the document does not keep once; the headers and footers are taken from headersAndFooters
 // when the opening gathered them.
-void InspectPackage(DocumentState& document, Contents& contents,
-                    const HeaderFooterInspection* headersAndFooters = nullptr);
+void ScanPackage(DocumentState& document, Contents& contents, const HeaderFooterScan* headersAndFooters = nullptr);
 
 } // namespace engine

@@ -14,13 +14,13 @@ namespace cli {
 bool HoldsSomethingToRemove(const engine::Contents& contents, bool strict);
 
 // The report line of one document, without a line break: names are quoted as `ls` quotes them.
-std::string InspectTextLine(const std::string& path, const engine::Contents& contents);
+std::string ReportTextLine(const std::string& path, const engine::Contents& contents);
 // The JSON object of one document (or of one that cannot be read), on one line.
-std::string InspectJsonLine(const std::string& path, const engine::Contents& contents);
-std::string InspectJsonErrorLine(const std::string& path, const std::string& error);
+std::string ReportJsonLine(const std::string& path, const engine::Contents& contents);
+std::string ReportJsonErrorLine(const std::string& path, const std::string& error);
 
 // Inspects the documents the options name, jobs at a time, reporting in their order on out; documents
 // that cannot be read are reported on err too. Returns the exit status.
-int RunInspectCommand(const CliOptions& options, std::ostream& out, std::ostream& err);
+int RunSafeToSendCommand(const CliOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace cli

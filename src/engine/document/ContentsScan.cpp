@@ -1,5 +1,5 @@
 // Inspection of an OOXML package: one walk per story part, and a look at the properties parts.
-#include "engine/document/Inspection.h"
+#include "engine/document/ContentsScan.h"
 
 #include "engine/document/DocumentState.h"
 #include "engine/ooxml/RevisionCatalogue.h"
@@ -264,13 +264,13 @@ StoryKind headerOrFooterKind(pugi::xml_node root)
 
 } // namespace
 
-void HeaderFooterInspection::read(pugi::xml_node root, const ooxml::PartNames& names)
+void HeaderFooterScan::read(pugi::xml_node root, const ooxml::PartNames& names)
 {
     People people(m_contents.people);
     inspectStory(root, names, headerOrFooterKind(root), m_contents, people);
 }
 
-void HeaderFooterInspection::addTo(Contents& contents) const
+void HeaderFooterScan::addTo(Contents& contents) const
 {
     for (const StoryKind kind : {StoryKind::Headers, StoryKind::Footers}) {
         ChangeKinds& sum = contents.changesIn(kind);
@@ -287,7 +287,7 @@ void HeaderFooterInspection::addTo(Contents& contents) const
             people.add(person.name, where.c_str());
 }
 
-void InspectPackage(DocumentState& document, Contents& contents, const HeaderFooterInspection* headersAndFooters)
+void ScanPackage(DocumentState& document, Contents& contents, const HeaderFooterScan* headersAndFooters)
 {
     const ooxml::StoryList& stories = document.stories();
     People people(contents.people);
