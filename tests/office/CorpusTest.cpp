@@ -1,10 +1,10 @@
 #include "BridgeProcess.h"
+#include "support/Sha256.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 
@@ -42,11 +42,13 @@ std::set<std::string> knownDifferences(const fs::path& file)
     return documents;
 }
 
-std::string withoutTrailingNewlines(std::string text)
+// The expected texts are kept as the SHA-256 of the text without its trailing line ends: they are other
+// projects' documents, whose text need not be copied here to check ours against it.
+std::string digestOf(std::string text)
 {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    return text;
+    return testsupport::Sha256Hex(text);
 }
 
 TEST(OfficeCorpus, EveryDocWithChangesComesOutCleanWithLibreOfficesOwnText)
@@ -73,15 +75,16 @@ TEST(OfficeCorpus, EveryDocWithChangesComesOutCleanWithLibreOfficesOwnText)
             name.replace(slash, 1, "__");
         for (const std::string mode : {"accept", "reject"}) {
             SCOPED_TRACE(document + " " + mode);
-            std::ifstream file(expected / (name + "." + mode + ".txt"), std::ios::binary);
-            ASSERT_TRUE(file) << "no expected text for " << name;
-            const auto want = withoutTrailingNewlines({std::istreambuf_iterator<char>(file), {}});
+            std::ifstream file(expected / (name + "." + mode + ".sha256"));
+            std::string want;
+            ASSERT_TRUE(file >> want) << "no expected digest for " << name;
 
             auto opened = bridge.request({"open", (*corpus / document).string()});
             ASSERT_EQ(opened.status, "ok") << opened.message;
             EXPECT_EQ(opened.values["format"], "doc");
             EXPECT_EQ(bridge.request({"apply", mode}).values["changes"], "0");
-            EXPECT_EQ(withoutTrailingNewlines(bridge.request({"text"}).values["text"]), want);
+            const auto text = bridge.request({"text"}).values["text"];
+            EXPECT_EQ(digestOf(text), want) << text.substr(0, 200);
             const auto stored = work.path() / ("out-" + mode + ".doc");
             EXPECT_EQ(bridge.request({"store", stored.string()}).status, "ok");
 
@@ -90,7 +93,8 @@ TEST(OfficeCorpus, EveryDocWithChangesComesOutCleanWithLibreOfficesOwnText)
             EXPECT_EQ(reopened.values["format"], "doc");
             EXPECT_EQ(reopened.values["changes"], "0");
             if (!roundTripDiffers.contains(document)) {
-                EXPECT_EQ(withoutTrailingNewlines(bridge.request({"text"}).values["text"]), want);
+                const auto reread = bridge.request({"text"}).values["text"];
+                EXPECT_EQ(digestOf(reread), want) << reread.substr(0, 200);
             }
         }
     }

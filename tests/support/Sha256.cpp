@@ -1,10 +1,9 @@
-// SHA-256 of a string, for expected texts too large to keep in full.
-#include "Sha256.h"
+#include "support/Sha256.h"
 
 #include <array>
 #include <cstdint>
 
-namespace corpus {
+namespace testsupport {
 
 namespace {
 
@@ -75,4 +74,4 @@ std::string Sha256Hex(std::string_view data)
     return hex;
 }
 
-} // namespace corpus
+} // namespace testsupport

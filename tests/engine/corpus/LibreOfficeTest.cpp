@@ -3,8 +3,8 @@
 // derive-expected).
 #include "CorpusFiles.h"
 #include "EngineRun.h"
-#include "Sha256.h"
 #include "support/DocxBuilder.h"
+#include "support/Sha256.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +88,7 @@ std::string CompareWithExpected(const std::string& ours, const Expectation& expe
     const auto base = ExpectedFolder() / expectation.mode / expectation.relpath;
     if (expectation.keptAs == "sha256") {
         const auto expected = Lines(ReadFile(base.string() + ".sha256"));
-        const auto digest = corpus::Sha256Hex(ours);
+        const auto digest = testsupport::Sha256Hex(ours);
         if (!expected.empty() && expected.front() == digest)
             return {};
         return "sha256 of our text " + digest + " differs from LibreOffice's";
@@ -109,7 +109,7 @@ TEST(CorpusLibreOffice, DigestsMatchSha256sum)
         {std::string(1000, 'a'), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(corpus::Sha256Hex(c.data), c.digest) << c.data.size() << " bytes";
+        EXPECT_EQ(testsupport::Sha256Hex(c.data), c.digest) << c.data.size() << " bytes";
 }
 
 TEST(CorpusLibreOffice, TextKeepsWhatBothSidesWriteAlike)
