@@ -1,6 +1,7 @@
 // corvanel-batch on .doc, .dot, .rtf and .odt documents with the real LibreOffice bridge and LibreOffice,
 // including an office that hangs or crashes at its first start (a stand-in soffice first on PATH).
 #include "BatchProgram.h"
+#include "CorpusFiles.h"
 #include "engine/Engine.h"
 #include "engine/document/LegacyBackend.h"
 #include "engine/package/FormatDetection.h"
@@ -170,23 +171,13 @@ TEST_F(LegacyOffice, AnOfficeThatHangsOrCrashesAtItsFirstStartCostsOnlyTheFirstD
     }
 }
 
-// The corpus's Word 97 documents with tracked changes, by MANIFEST.tsv; empty when the corpus is absent.
+// The corpus's Word 97 documents with tracked changes; empty when the corpus is absent.
 std::vector<fs::path> corpusDocuments()
 {
-    const fs::path corpus = fs::path(CORVANEL_SOURCE_DIR).parent_path() / "shared" / "corpus";
-    std::ifstream manifest(corpus / "MANIFEST.tsv");
     std::vector<fs::path> documents;
-    std::string line;
-    std::getline(manifest, line);
-    while (std::getline(manifest, line)) {
-        std::vector<std::string> fields;
-        std::istringstream row(line);
-        for (std::string field; std::getline(row, field, '\t');)
-            fields.push_back(field);
-        // relpath, ..., ext (7), format (8), status (9), has_revisions (10)
-        if (fields.size() > 10 && fields[7] == ".doc" && fields[9] == "ok" && fields[10] == "yes")
-            documents.push_back(corpus / fields[0]);
-    }
+    if (const auto corpus = corpus::CorpusFolder())
+        for (const auto& relpath : corpus::DocumentsWithRevisions(*corpus, {".doc"}))
+            documents.push_back(*corpus / relpath);
     return documents;
 }
 

@@ -86,14 +86,19 @@ std::vector<std::string> ListEntries(const std::filesystem::path& package)
     return names;
 }
 
-std::vector<std::string> PackagesWithRevisions(const std::filesystem::path& folder)
+std::vector<std::string> DocumentsWithRevisions(const std::filesystem::path& folder,
+                                                const std::set<std::string>& extensions)
 {
-    static const std::set<std::string> extensions{".docx", ".docm", ".dotx", ".dotm"};
-    std::vector<std::string> packages;
+    std::vector<std::string> documents;
     for (const auto& entry : ReadManifest(folder))
         if (entry.hasRevisions && entry.status == "ok" && extensions.contains(entry.ext))
-            packages.push_back(entry.relpath);
-    return packages;
+            documents.push_back(entry.relpath);
+    return documents;
+}
+
+std::vector<std::string> PackagesWithRevisions(const std::filesystem::path& folder)
+{
+    return DocumentsWithRevisions(folder, {".docx", ".docm", ".dotx", ".dotm"});
 }
 
 std::set<std::string> ReadKnownDifferences(const std::string& listName)

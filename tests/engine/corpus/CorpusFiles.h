@@ -32,7 +32,10 @@ std::map<std::string, std::string> ReadXmlParts(const std::filesystem::path& pac
 // Every entry name of a package, XML or not.
 std::vector<std::string> ListEntries(const std::filesystem::path& package);
 
-// The packages of the corpus that hold tracked changes, by manifest path.
+// The documents of the corpus with one of the extensions that hold tracked changes, by manifest path.
+std::vector<std::string> DocumentsWithRevisions(const std::filesystem::path& folder,
+                                                const std::set<std::string>& extensions);
+// The OOXML packages of the corpus that hold tracked changes, by manifest path.
 std::vector<std::string> PackagesWithRevisions(const std::filesystem::path& folder);
 
 // Documents listed in a list of differences beside this file (known-differences.txt: from Word's
