@@ -31,67 +31,121 @@ std::string lowerCase(std::string_view name)
     return lower;
 }
 
-// The size and checksum of an entry's unpacked bytes, fed its packed bytes piece by piece.
-class UnpackedSum
+// Unpacks an entry piece by piece into memory its caller hands out. Stored and deflated entries are read
+// packed, inflated here and summed with our checksum, several times faster than libzip's; libzip unpacks
+// and checks any other kind.
+class Unpacker
 {
 public:
-    explicit UnpackedSum(bool deflated) : m_deflated(deflated)
+    Unpacker(zip_t* archive, std::uint64_t index, std::uint16_t method, const std::string& where)
+        : m_raw(method == ZIP_CM_STORE || method == ZIP_CM_DEFLATE), m_deflated(method == ZIP_CM_DEFLATE),
+          m_where(where), m_entry(zip_fopen_index(archive, index, m_raw ? ZIP_FL_COMPRESSED : 0), &zip_fclose)
     {
-        if (deflated && inflateInit2(&m_stream, -MAX_WBITS) != Z_OK)
+        if (!m_entry)
+            throw Error(where + " cannot be unpacked (" + zip_strerror(archive) + "); it is not processed.");
+        if (m_deflated && inflateInit2(&m_stream, -MAX_WBITS) != Z_OK)
             throw std::bad_alloc();
     }
-    ~UnpackedSum()
+    ~Unpacker()
     {
         if (m_deflated)
             inflateEnd(&m_stream);
     }
-    UnpackedSum(const UnpackedSum&) = delete;
-    UnpackedSum& operator=(const UnpackedSum&) = delete;
+    Unpacker(const Unpacker&) = delete;
+    Unpacker& operator=(const Unpacker&) = delete;
 
-    // False when the packed bytes are not valid deflate data.
-    bool add(const unsigned char* data, std::size_t size)
+    // Unpacks at most room bytes into out and returns how many; 0 once the entry holds no more.
+    std::size_t unpack(unsigned char* out, std::size_t room)
     {
+        // Bounded so the checksum reads bytes still in the cache.
+        room = std::min(room, kStep);
         if (!m_deflated) {
-            sum(data, size);
-            return true;
+            const std::size_t got = fetch(out, room);
+            if (m_raw)
+                m_crc = Crc32(m_crc, out, got);
+            return got;
         }
-        m_stream.next_in = const_cast<unsigned char*>(data);
-        m_stream.avail_in = static_cast<uInt>(size);
+        m_stream.next_out = out;
+        m_stream.avail_out = static_cast<uInt>(room);
         // Bytes after the end of the stream are left alone, as libzip leaves them.
-        while (!m_ended && (m_stream.avail_in > 0 || m_stream.avail_out == 0)) {
-            m_stream.next_out = m_out.data();
-            m_stream.avail_out = static_cast<uInt>(m_out.size());
+        while (!m_ended && m_stream.avail_out == room) {
+            if (m_stream.avail_in == 0) {
+                m_stream.next_in = m_packed.get();
+                m_stream.avail_in = static_cast<uInt>(fetch(m_packed.get(), kPacked));
+                if (m_stream.avail_in == 0)
+                    break;
+            }
             const int result = inflate(&m_stream, Z_NO_FLUSH);
-            if (result == Z_BUF_ERROR)
-                break; // it wants more input
             if (result != Z_OK && result != Z_STREAM_END)
-                return false;
+                throw Error(m_where + " cannot be unpacked (its compressed data is invalid); it is not processed.");
             m_ended = result == Z_STREAM_END;
-            sum(m_out.data(), m_out.size() - m_stream.avail_out);
         }
-        return true;
+        const std::size_t got = room - m_stream.avail_out;
+        m_crc = Crc32(m_crc, out, got);
+        return got;
     }
-    // For bytes libzip unpacked and checked itself.
-    void count(std::uint64_t size) { m_size += size; }
-    // True once a deflate stream has reached its end.
-    bool complete() const { return !m_deflated || m_ended; }
-    std::uint64_t size() const { return m_size; }
-    std::uint32_t crc() const { return m_crc; }
+    // True when a deflate stream stopped before its end.
+    bool cutShort() const { return m_deflated && !m_ended; }
+    // False when bytes summed here do not match crc; libzip checks the others itself.
+    bool matches(std::uint32_t crc) const { return !m_raw || m_crc == crc; }
 
 private:
-    void sum(const unsigned char* data, std::size_t size)
+    static constexpr std::size_t kStep = 256 * 1024;
+    static constexpr std::size_t kPacked = 64 * 1024;
+
+    std::size_t fetch(unsigned char* out, std::size_t room)
     {
-        m_crc = Crc32(m_crc, data, size);
-        m_size += size;
+        const zip_int64_t got = zip_fread(m_entry.get(), out, room);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        zip_error_t* error = zip_file_get_error(m_entry.get());
+        if (zip_error_code_zip(error) == ZIP_ER_CRC)
+            throw Error(m_where + " does not match its checksum; it is not processed.");
+        throw Error(m_where + " cannot be unpacked (" + zip_error_strerror(error) + "); it is not processed.");
     }
 
+    bool m_raw;
     bool m_deflated;
     bool m_ended = false;
+    const std::string& m_where;
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> m_entry;
     z_stream m_stream{};
-    std::vector<unsigned char> m_out = std::vector<unsigned char>(m_deflated ? 256 * 1024 : 0);
+    std::unique_ptr<unsigned char[]> m_packed =
+        m_deflated ? std::make_unique_for_overwrite<unsigned char[]>(kPacked) : nullptr;
     std::uint32_t m_crc = 0;
-    std::uint64_t m_size = 0;
 };
+
+// Unpacks the entry at index into the declared bytes at into or, when into is null, through a chunk of its
+// own that is dropped, and checks its size and checksum; throws engine::Error beginning with where.
+void unpackChecked(zip_t* archive, std::uint64_t index, std::uint16_t method, std::uint64_t declared, std::uint32_t crc,
+                   const std::string& where, unsigned char* into)
+{
+    Unpacker unpacker(archive, index, method, where);
+    unsigned char extra = 0;
+    const std::size_t spareSize = into != nullptr ? 1 : 256 * 1024;
+    const auto chunk = into != nullptr ? nullptr : std::make_unique_for_overwrite<unsigned char[]>(spareSize);
+    unsigned char* spare = into != nullptr ? &extra : chunk.get();
+    std::uint64_t done = 0;
+    while (done <= declared) {
+        // Once the declared size is in, more is asked for, to catch an entry that unpacks to more.
+        const bool own = into == nullptr || done == declared;
+        const std::size_t got = own ? unpacker.unpack(spare, spareSize)
+                                    : unpacker.unpack(into + done, static_cast<std::size_t>(declared - done));
+        if (got == 0)
+            break;
+        done += got;
+    }
+    if (done > declared)
+        throw Error(where + " unpacks to more than its declared size of " + std::to_string(declared) +
+                    " bytes; it is not processed.");
+    if (unpacker.cutShort())
+        throw Error(where + " is cut short; it is not processed.");
+    if (done < declared)
+        throw Error(where + " unpacks to less than its declared size of " + std::to_string(declared) +
+                    " bytes; it is not processed.");
+    if (!unpacker.matches(crc))
+        throw Error(where + " does not match its checksum; it is not processed.");
+}
 
 } // namespace
 
@@ -209,39 +263,8 @@ void PackageReader::verify(std::uint64_t index) const
 {
     if (m_checked.at(index))
         return;
-    const std::string where = Quoted(m_path) + " is damaged: its entry " + m_entries[index];
-    const std::uint16_t method = m_methods[index];
-    // Stored and deflated entries are read as packed and summed here, with a faster checksum than
-    // libzip's; libzip unpacks and checks any other kind.
-    const bool raw = method == ZIP_CM_STORE || method == ZIP_CM_DEFLATE;
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(
-        zip_fopen_index(m_archive, index, raw ? ZIP_FL_COMPRESSED : 0), &zip_fclose);
-    if (!entry)
-        throw Error(where + " cannot be unpacked (" + zip_strerror(m_archive) + "); it is not processed.");
-    UnpackedSum sum(method == ZIP_CM_DEFLATE);
-    std::vector<unsigned char> chunk(256 * 1024);
-    while (sum.size() <= m_sizes[index]) {
-        const zip_int64_t got = zip_fread(entry.get(), chunk.data(), chunk.size());
-        if (got < 0) {
-            zip_error_t* error = zip_file_get_error(entry.get());
-            if (zip_error_code_zip(error) == ZIP_ER_CRC)
-                throw Error(where + " does not match its checksum; it is not processed.");
-            throw Error(where + " cannot be unpacked (" + zip_error_strerror(error) + "); it is not processed.");
-        }
-        if (got == 0)
-            break;
-        if (!raw)
-            sum.count(static_cast<std::uint64_t>(got));
-        else if (!sum.add(chunk.data(), static_cast<std::size_t>(got)))
-            throw Error(where + " cannot be unpacked (its compressed data is invalid); it is not processed.");
-    }
-    if (raw && !sum.complete())
-        throw Error(where + " is cut short; it is not processed.");
-    if (sum.size() != m_sizes[index])
-        throw Error(where + " unpacks to " + (sum.size() > m_sizes[index] ? "more than" : "fewer than") + " the " +
-                    std::to_string(m_sizes[index]) + " bytes it declares; it is not processed.");
-    if (raw && sum.crc() != m_crcs[index])
-        throw Error(where + " does not match its checksum; it is not processed.");
+    unpackChecked(m_archive, index, m_methods[index], m_sizes[index], m_crcs[index],
+                  Quoted(m_path) + " is damaged: its entry " + m_entries[index], nullptr);
     m_checked[index] = true;
 }
 
@@ -273,27 +296,10 @@ void PackageReader::read(const std::string& name, std::uint64_t maxBytes,
         m_kept.erase(kept);
         return;
     }
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(m_archive, *index, 0), &zip_fclose);
-    if (!entry)
-        throw Error(where + " cannot be unpacked: " + zip_strerror(m_archive) + ".");
     const auto size = static_cast<std::size_t>(declared);
     char* bytes = allocate(size);
-    std::size_t done = 0;
-    char extra = 0;
-    while (true) {
-        // Once the declared size is in, one byte more is asked for, to catch an entry that unpacks to more.
-        const bool full = done == size;
-        const zip_int64_t got = zip_fread(entry.get(), full ? &extra : bytes + done, full ? 1 : size - done);
-        if (got < 0)
-            throw Error(where + " is damaged: " + zip_error_strerror(zip_file_get_error(entry.get())) + ".");
-        if (got == 0)
-            break;
-        if (full)
-            throw Error(where + " is damaged: it unpacks to more than its declared size.");
-        done += static_cast<std::size_t>(got);
-    }
-    if (done != size)
-        throw Error(where + " is damaged or truncated: it unpacks to less than its declared size.");
+    unpackChecked(m_archive, *index, m_methods[*index], declared, m_crcs[*index],
+                  Quoted(m_path) + " is damaged: its part /" + name, reinterpret_cast<unsigned char*>(bytes));
     m_checked[*index] = true;
     if (kept != m_kept.end())
         kept->second.emplace(bytes, size);

@@ -40,13 +40,13 @@ public:
     std::uint64_t declaredSize(std::uint64_t index) const { return m_sizes[index]; }
     // Unpacks an entry of at most maxBytes straight into memory allocate(declared size) hands out, so a
     // large part is not copied on its way to the parser; counts while inflating so a lying header cannot
-    // make it grow past its declared size.
+    // make it grow past its declared size, and checks its checksum.
     void read(const std::string& name, std::uint64_t maxBytes, const std::function<char*(std::size_t)>& allocate) const;
     // Keeps the bytes the next read of this entry unpacks, when they are few, so the read after it costs
     // no unpacking; forget drops them unused.
     void keepNextRead(const std::string& name);
     void forget(const std::string& name);
-    // Unpacks the entry at index in bounded pieces, so libzip checks its checksum, and drops the bytes;
+    // Unpacks the entry at index in bounded pieces to check its size and checksum, and drops the bytes;
     // throws engine::Error naming the entry when it is damaged. An entry read whole before is not read again.
     void verify(std::uint64_t index) const;
     zip_t* archive() const { return m_archive; }
