@@ -41,12 +41,17 @@ std::string renamed(std::string zip, const std::string& from, const std::string&
     return zip;
 }
 
-// Makes an entry declare a smaller unpacked size than it really has.
-std::string understated(std::string zip, const std::string& name, std::uint32_t size)
+// Offsets, from the unpacked size, of the 32-bit fields patched below; the same in local and central headers.
+constexpr int kChecksum = -8;
+constexpr int kPackedSize = -4;
+constexpr int kUnpackedSize = 0;
+
+// Sets a 32-bit field of entry name's local and central headers.
+std::string patched(std::string zip, const std::string& name, int field, std::uint32_t value)
 {
     forEachHeader(zip, name, [&](std::size_t, std::size_t sizeAt) {
         for (std::size_t i = 0; i < 4; ++i)
-            zip[sizeAt + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+            zip[sizeAt + field + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     });
     return zip;
 }
@@ -75,6 +80,29 @@ std::string damagedMedia(bool stored, std::uint32_t size = 8192)
     const std::size_t at = zip.find("word/media/image1.png") + 2000;
     zip[at] = static_cast<char>(zip[at] ^ 0x5A);
     return zip;
+}
+
+// A package whose main part holds a few kilobytes of text, stored or deflated.
+std::string mainPart(bool stored)
+{
+    std::string text;
+    for (int i = 0; i < 800; ++i)
+        text += std::to_string(i * 7919 % 1000) + " ";
+    DocxBuilder builder;
+    builder.body("<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>");
+    if (stored)
+        builder.stored("word/document.xml");
+    return built(builder);
+}
+
+// Offset of the packed bytes of the main part, after its local header.
+std::size_t mainPartData(const std::string& zip)
+{
+    const std::string name = "word/document.xml";
+    const std::size_t nameAt = zip.find(name);
+    const auto extra = static_cast<std::size_t>(static_cast<unsigned char>(zip[nameAt - 2]) |
+                                                (static_cast<unsigned char>(zip[nameAt - 1]) << 8));
+    return nameAt + name.size() + extra;
 }
 
 std::string nested(const std::string& open, const std::string& close, int depth, const std::string& inner)
@@ -132,9 +160,32 @@ std::vector<HostileCase> hostileCases()
          [] {
              const std::string text(2 * 1024 * 1024, 'x');
              const auto zip = built(DocxBuilder().body("<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"));
-             return understated(zip, "word/document.xml", 100);
+             return patched(zip, "word/document.xml", kUnpackedSize, 100);
          },
          {"word/document.xml", "declared size"}},
+        {"stored main part that understates its size",
+         [] { return patched(mainPart(true), "word/document.xml", kUnpackedSize, 100); },
+         {"word/document.xml", "more than its declared size"}},
+        {"stored main part that fails its checksum",
+         [] { return patched(mainPart(true), "word/document.xml", kChecksum, 1); },
+         {"word/document.xml", "does not match its checksum"}},
+        {"deflated main part that fails its checksum",
+         [] { return patched(mainPart(false), "word/document.xml", kChecksum, 1); },
+         {"word/document.xml", "does not match its checksum"}},
+        {"deflated main part cut short",
+         [] {
+             // The packed size now declared ends the deflate stream long before its last block.
+             return patched(mainPart(false), "word/document.xml", kPackedSize, 200);
+         },
+         {"word/document.xml", "cut short"}},
+        {"deflated main part whose data is invalid",
+         [] {
+             // A final block of the reserved type 3.
+             auto zip = mainPart(false);
+             zip[mainPartData(zip)] = 0x07;
+             return zip;
+         },
+         {"word/document.xml", "compressed data is invalid"}},
         {"entry climbing out of the package",
          [] { return built(DocxBuilder().part("word/../../../escaped.xml", "<x/>")); },
          {"word/../../../escaped.xml", "outside the package"}},
