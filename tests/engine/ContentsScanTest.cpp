@@ -1,11 +1,11 @@
 // The engine's read-only inspection: what a document holds that should not leave the house, and where.
 #include "engine/Engine.h"
+#include "support/ContentsText.h"
 #include "support/DocxBuilder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -228,33 +228,9 @@ TEST(EngineInspect, DamagedPropertiesPartIsAnErrorNamingIt)
 
 namespace {
 
-std::array<std::size_t, 7> fieldsOf(const engine::ChangeKinds& kinds)
-{
-    return {kinds.insertions, kinds.deletions,  kinds.moves, kinds.formatting,
-            kinds.tableRows,  kinds.tableCells, kinds.other};
-}
-
 void expectSameContents(const engine::Contents& a, const engine::Contents& b)
 {
-    for (std::size_t kind = 0; kind < engine::kStoryKinds; ++kind) {
-        EXPECT_EQ(fieldsOf(a.changes[kind]), fieldsOf(b.changes[kind]))
-            << engine::StoryKindName(static_cast<StoryKind>(kind));
-    }
-    EXPECT_EQ(a.revisions.total(), b.revisions.total());
-    EXPECT_EQ(a.revisions.headersAndFooters, b.revisions.headersAndFooters);
-    EXPECT_EQ(a.comments, b.comments);
-    EXPECT_EQ(a.frames, b.frames);
-    EXPECT_EQ(a.sections, b.sections);
-    EXPECT_EQ(a.trackingOn, b.trackingOn);
-    EXPECT_EQ(a.protection, b.protection);
-    EXPECT_EQ(a.hiddenText, b.hiddenText);
-    EXPECT_EQ(a.variables, b.variables);
-    EXPECT_EQ(a.customProperties, b.customProperties);
-    ASSERT_EQ(a.people.size(), b.people.size());
-    for (std::size_t i = 0; i < a.people.size(); ++i) {
-        EXPECT_EQ(a.people[i].name, b.people[i].name) << i;
-        EXPECT_EQ(a.people[i].where, b.people[i].where) << a.people[i].name;
-    }
+    EXPECT_EQ(testsupport::ContentsText(a), testsupport::ContentsText(b));
 }
 
 // The opening for reading alone walks the headers and footers while it parses them, before the main text;
@@ -298,6 +274,128 @@ TEST(EngineInspect, InspectingAFileTellsWhatOpeningAndInspectingTells)
         FAIL() << "a broken footer was read";
     } catch (const engine::Error& error) {
         EXPECT_EQ(error.what(), opened);
+    }
+}
+
+} // namespace
+
+namespace {
+
+const std::string kMain = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+// The main part with its own root: the prefixes the case declares, and its body.
+std::string mainPart(const std::string& declarations, const std::string& body)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+           "\r\n<w:document " +
+           declarations + "><w:body>" + body + "</w:body></w:document>";
+}
+
+std::string wordPrefix()
+{
+    return R"(xmlns:w=")" + kMain + '"';
+}
+
+// The figures of the main text a case is about.
+std::string summary(const engine::Contents& contents)
+{
+    const engine::ChangeKinds& main = contents.changesIn(StoryKind::Main);
+    std::string people;
+    for (const auto& person : contents.people)
+        people += (people.empty() ? "" : ",") + person.name;
+    return "ins " + std::to_string(main.insertions) + ", del " + std::to_string(main.deletions) + ", rows " +
+           std::to_string(main.tableRows) + ", boxes " +
+           std::to_string(contents.changesIn(StoryKind::TextBoxes).total()) + ", hidden " +
+           std::to_string(contents.hiddenText) + ", frames " + std::to_string(contents.frames) + ", sections " +
+           std::to_string(contents.sections) + ", people " + people;
+}
+
+// Reading a file scans its stories' text where the text alone tells; markup that would mislead a scan of
+// the text, or that only the tree can tell, comes out as walking the tree has it.
+TEST(EngineInspect, ScanningTheTextTellsWhatWalkingTheTreeTells)
+{
+    const std::string ins = R"(<w:ins w:id="1" w:author="Ann"><w:r><w:t>a</w:t></w:r></w:ins>)";
+    const std::string hiddenRun = R"(<w:r><w:rPr><w:vanish/></w:rPr><w:t>h</w:t></w:r>)";
+    std::string manyProperties;
+    for (int i = 0; i < 80; ++i)
+        manyProperties += R"(<w:lang w:val="en-GB"/>)";
+    const std::string bodySection = R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>)";
+    struct Case
+    {
+        const char* what;
+        std::string part;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a tag in a comment, a CDATA section and an instruction is none",
+         mainPart(wordPrefix(), R"(<w:p><!-- <w:ins w:author="Ghost"> --><?x <w:del w:author="Ghost"?>)"
+                                R"(<w:r><w:t><![CDATA[<w:ins w:author="Ghost">]]></w:t></w:r>)" +
+                                    ins + "</w:p>" + bodySection),
+         "ins 1, del 0, rows 0, boxes 0, hidden 0, frames 0, sections 1, people Ann"},
+        {"values with '>', '/', a quote and apostrophes",
+         mainPart(wordPrefix(),
+                  R"(<w:p><w:ins w:id="1" w:author="A > B/"><w:r><w:t>a</w:t></w:r></w:ins>)"
+                  R"(<w:del w:id='2' w:author='Pat "P" O&apos;Neil' ><w:r><w:delText>d</w:delText></w:r></w:del>)"
+                  R"(</w:p>)" +
+                      bodySection),
+         "ins 1, del 1, rows 0, boxes 0, hidden 0, frames 0, sections 1, people A > B/,Pat \"P\" O'Neil"},
+        {"a value with a reference or a line end",
+         mainPart(wordPrefix(), "<w:p><w:ins w:id=\"1\" w:author=\"Tom &amp; Jerry\"/><w:ins w:id=\"2\" "
+                                "w:author=\"Ann\r\nLee\"><w:r><w:t>a</w:t></w:r></w:ins></w:p>" +
+                                    bodySection),
+         "ins 2, del 0, rows 0, boxes 0, hidden 0, frames 0, sections 1, people Tom & Jerry,Ann Lee"},
+        {"the default namespace and another prefix for WordprocessingML",
+         R"(<document xmlns=")" + kMain + R"(" xmlns:ww=")" + kMain +
+             R"("><body><p><ins ww:author="Ann"><r><t>a</t></r></ins><ww:del author="Bo"/>)"
+             R"(<w:ins w:author="Not Word"/></p><sectPr/></body></document>)",
+         "ins 1, del 1, rows 0, boxes 0, hidden 0, frames 0, sections 1, people Ann,Bo"},
+        {"a namespace declared below the root",
+         mainPart(wordPrefix(),
+                  R"(<w:p xmlns:x=")" + kMain + R"("><x:ins x:author="Xu"/>)" + ins + "</w:p>" + bodySection),
+         "ins 2, del 0, rows 0, boxes 0, hidden 0, frames 0, sections 1, people Xu,Ann"},
+        {"hidden runs and marks, not the hidden text of earlier properties",
+         mainPart(wordPrefix(),
+                  R"(<w:p><w:pPr><w:rPr><w:vanish /></w:rPr></w:pPr>)" + hiddenRun +
+                      R"(<w:r><w:rPr><w:b/><w:rPrChange w:id="3" w:author="Fay"><w:rPr><w:rPrChange w:id="4" )"
+                      R"(w:author="Fay"><w:rPr/></w:rPrChange><w:vanish/></w:rPr></w:rPrChange><w:vanish )"
+                      R"(w:val="false"/></w:rPr><w:t>x</w:t></w:r><w:r><w:rPr>)" +
+                      manyProperties + R"(<w:vanish/></w:rPr><w:t>y</w:t></w:r></w:p>)" + bodySection),
+         "ins 0, del 0, rows 0, boxes 0, hidden 3, frames 0, sections 1, people Fay"},
+        {"changes of table rows, nested earlier row properties included",
+         mainPart(wordPrefix(),
+                  R"(<w:tbl><w:tr><w:trPr><w:cantSplit/><w:ins w:id="1" w:author="Row"/><w:trPrChange w:id="2" )"
+                  R"(w:author="Row"><w:trPr><w:del w:id="3" w:author="Row"/></w:trPr></w:trPrChange></w:trPr>)"
+                  R"(<w:tc><w:p>)" +
+                      ins + R"(</w:p></w:tc></w:tr></w:tbl>)" + bodySection),
+         "ins 1, del 0, rows 2, boxes 0, hidden 0, frames 0, sections 1, people Row,Ann"},
+        {"text boxes in text boxes, and frames outside them",
+         mainPart(wordPrefix() + R"( xmlns:v="urn:schemas-microsoft-com:vml")",
+                  R"(<w:p><w:r><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:pPr><w:framePr w:w="1"/>)"
+                  R"(</w:pPr><w:r><w:pict><v:shape><v:textbox><w:txbxContent><w:p>)" +
+                      ins + R"(</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>)" + ins +
+                      R"(</w:p></w:txbxContent></v:textbox></v:shape></w:pict></w:r>)" + ins +
+                      R"(</w:p><w:p><w:pPr><w:framePr w:w="2"/></w:pPr><w:r><w:t>f</w:t></w:r></w:p>)" + bodySection),
+         "ins 1, del 0, rows 0, boxes 2, hidden 0, frames 1, sections 1, people Ann"},
+        {"sections ended by paragraphs and by the body",
+         mainPart(wordPrefix(), R"(<w:p><w:pPr><w:sectPr/></w:pPr></w:p><!-- <w:sectPr/> -->)" + bodySection),
+         "ins 0, del 0, rows 0, boxes 0, hidden 0, frames 0, sections 2, people "},
+        {"a body that ends without section properties",
+         mainPart(wordPrefix(), "<w:p/><w:p><w:pPr><w:sectPr/></w:pPr></w:p>"),
+         "ins 0, del 0, rows 0, boxes 0, hidden 0, frames 0, sections 2, people "},
+        {"long names and tags over several lines",
+         mainPart(wordPrefix(), "<w:p><w:customXmlInsRangeStart w:id=\"5\"\n  w:author=\"Cy\"\t/>"
+                                "<w:customXmlInsRangeEnd w:id=\"5\"/><w:ins\n w:id=\"6\"\n w:author=\"Di\"\n>"
+                                "<w:r><w:t>a</w:t></w:r></w:ins></w:p>" +
+                                    bodySection),
+         "ins 2, del 0, rows 0, boxes 0, hidden 0, frames 0, sections 1, people Cy,Di"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = DocxBuilder().part("word/document.xml", c.part).write(dir.path(), "case.docx");
+        const engine::Contents read = engine::Document::inspectFile(path);
+        expectSameContents(read, engine::Document::open(path).inspect());
+        EXPECT_EQ(summary(read), c.expected);
     }
 }
 

@@ -3,11 +3,13 @@
 
 #include "engine/document/DocumentState.h"
 #include "engine/ooxml/RevisionCatalogue.h"
+#include "engine/ooxml/TagScan.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 namespace engine {
@@ -54,14 +56,14 @@ private:
     const char* m_lastWhere = nullptr;
 };
 
-bool switchedOn(pugi::xml_attribute value)
+constexpr std::uint64_t LengthBit(std::string_view local)
 {
-    const std::string_view text = value.value();
-    return !value || !(text == "0" || text == "false" || text == "off");
+    return std::uint64_t{1} << local.size();
 }
 
-void countChange(const ooxml::RevisionName& revision, pugi::xml_node node, const ooxml::PartNames& names,
-                 ChangeKinds& kinds)
+// Counts one tracked change by its kind; the parent is asked about only where it decides the kind.
+template <class Element>
+void countChange(const ooxml::RevisionName& revision, const Element& element, ChangeKinds& kinds)
 {
     const std::string_view local = revision.local;
     const bool moved = local.find("move") != std::string_view::npos || local.find("Move") != std::string_view::npos;
@@ -74,7 +76,7 @@ void countChange(const ooxml::RevisionName& revision, pugi::xml_node node, const
             ++kinds.other;
         else if (moved)
             ++kinds.moves;
-        else if (names.isW(node.parent(), "trPr"))
+        else if (element.parentIsW("trPr"))
             ++kinds.tableRows;
         else if (revision.role == Role::Inserted || revision.role == Role::WrapperInsStart)
             ++kinds.insertions;
@@ -100,31 +102,70 @@ void countChange(const ooxml::RevisionName& revision, pugi::xml_node node, const
     }
 }
 
-// One walk over a story part: its tracked changes (text boxes of the main text apart), the authors of
-// its changes and its hidden runs. It runs over every node of every story, so it lets pugixml lead the
-// walk and asks each node only its name; the prefix is looked up for the few local names it looks for.
-class StoryWalk : public pugi::xml_tree_walker
+// Tallies one story part element by element in document order, from its tree or from its text: its tracked
+// changes, the authors of its changes, its hidden runs and its frame properties. Most elements are told apart
+// by the length of their local name alone; the namespace is asked of the few that pass.
+class StoryTally
 {
 public:
-    StoryWalk(const ooxml::PartNames& names, StoryKind kind, Contents& contents, People& people)
-        : m_names(names), m_kind(kind), m_contents(contents), m_own(contents.changesIn(kind)),
-          m_textBoxes(contents.changesIn(StoryKind::TextBoxes)), m_people(people),
-          m_countsHidden(kind != StoryKind::Styles && kind != StoryKind::Numbering),
-          m_lengths(ooxml::RevisionNameLengths() | lengthBit("txbxContent") | lengthBit("framePr") |
-                    lengthBit("vanish"))
+    explicit StoryTally(StoryFindings& found) : m_found(found), m_people(found.people) {}
+
+    // element offers split(), in(prefix, ns), parentIsW(local) and attrW(local) about itself, and the regions
+    // it lies in: inTextBox(), inSnapshot() (recorded earlier properties), and enterTextBox() and
+    // enterSnapshot() to start one at itself, covering its descendants.
+    template <class Element> void visit(Element& element)
     {
+        const ooxml::SplitName split = element.split();
+        const std::size_t length = split.local.size();
+        if (length >= 64 || (kLengths & (std::uint64_t{1} << length)) == 0)
+            return;
+        if (const ooxml::RevisionName* revision = ooxml::RevisionNamed(split.local)) {
+            if (!element.in(split.prefix, revision->ns))
+                return;
+            countChange(*revision, element, element.inTextBox() ? m_found.inTextBoxes : m_found.outsideTextBoxes);
+            m_people.add(element.attrW("author").value_or(""), "revisions");
+            if (revision->role == Role::Snapshot && !element.inSnapshot())
+                element.enterSnapshot();
+        } else if (split.local == "txbxContent") {
+            if (!element.inTextBox() && element.in(split.prefix, Ns::W))
+                element.enterTextBox();
+        } else if (split.local == "framePr") {
+            m_found.frameProperties =
+                m_found.frameProperties || (!element.inTextBox() && element.in(split.prefix, Ns::W));
+        } else if (split.local == "sectPr") {
+            if (element.in(split.prefix, Ns::W))
+                ++m_found.sectionProperties;
+        } else if (split.local == "vanish") {
+            if (!element.inSnapshot() && element.in(split.prefix, Ns::W) && element.parentIsW("rPr")) {
+                const auto value = element.attrW("val");
+                if (!value || !(*value == "0" || *value == "false" || *value == "off"))
+                    ++m_found.hiddenText;
+            }
+        }
     }
 
-    // Returns whether the part holds frame properties outside text boxes.
-    bool run(pugi::xml_node root)
+    // Bit n is set when a local name looked for is n bytes long.
+    static const std::uint64_t kLengths;
+
+private:
+    StoryFindings& m_found;
+    People m_people;
+};
+
+const std::uint64_t StoryTally::kLengths = ooxml::RevisionNameLengths() | LengthBit("txbxContent") |
+                                           LengthBit("framePr") | LengthBit("sectPr") | LengthBit("vanish");
+
+// Walks a tree with a tally: the regions are the subtrees below the depths where they start.
+class TreeTally : public pugi::xml_tree_walker
+{
+public:
+    TreeTally(StoryTally& tally, const ooxml::PartNames& names) : m_tally(tally), m_names(names) {}
+
+    void run(pugi::xml_node root)
     {
-        if (!root)
-            return false;
         visit(root, -1);
         root.traverse(*this);
-        return m_frameProperties;
     }
-
     bool for_each(pugi::xml_node& node) override
     {
         visit(node, depth());
@@ -134,67 +175,267 @@ public:
 private:
     static constexpr int kNone = std::numeric_limits<int>::max();
 
-    void visit(pugi::xml_node node, int at)
+    // One node as the tally asks about it.
+    class Element
     {
-        // A node no deeper than a marked element comes after it.
-        if (at <= m_snapshot)
-            m_snapshot = kNone;
-        if (at <= m_textBox)
-            m_textBox = kNone;
-        // Text, the commonest node, has no name; nor has any node but elements, declarations and instructions.
-        const char* name = node.name();
-        if (*name == '\0')
-            return;
-        const ooxml::SplitName split = ooxml::Split(name);
-        const std::size_t length = split.local.size();
-        if (length >= 64 || (m_lengths & (std::uint64_t{1} << length)) == 0)
-            return;
-        if (const ooxml::RevisionName* revision = ooxml::RevisionNamed(split.local)) {
-            if (!isElementIn(node, split.prefix, revision->ns))
-                return;
-            countChange(*revision, node, m_names, m_textBox != kNone ? m_textBoxes : m_own);
-            m_people.add(m_names.attrW(node, "author").value(), "revisions");
-            if (revision->role == Role::Snapshot && m_snapshot == kNone)
-                m_snapshot = at;
-        } else if (split.local == "txbxContent") {
-            if (m_kind == StoryKind::Main && m_textBox == kNone && isElementIn(node, split.prefix, Ns::W))
-                m_textBox = at;
-        } else if (split.local == "framePr") {
-            m_frameProperties = m_frameProperties || (m_textBox == kNone && isElementIn(node, split.prefix, Ns::W));
-        } else if (split.local == "vanish") {
-            // Style and list definitions are not text: a hidden style only hides what uses it.
-            if (m_countsHidden && m_snapshot == kNone && isElementIn(node, split.prefix, Ns::W) &&
-                m_names.isW(node.parent(), "rPr") && switchedOn(m_names.attrW(node, "val")))
-                ++m_contents.hiddenText;
+    public:
+        Element(TreeTally& walk, pugi::xml_node node, int depth) : m_walk(walk), m_node(node), m_depth(depth) {}
+        // Text, the commonest node, has an empty name and so passes no test.
+        ooxml::SplitName split() const { return ooxml::Split(m_node.name()); }
+        bool in(std::string_view prefix, Ns ns) const
+        {
+            return m_node.type() == pugi::node_element && m_walk.m_names.nsAt(m_node, prefix) == ns;
         }
-    }
+        bool parentIsW(std::string_view local) const { return m_walk.m_names.isW(m_node.parent(), local); }
+        std::optional<std::string_view> attrW(std::string_view local) const
+        {
+            const pugi::xml_attribute attribute = m_walk.m_names.attrW(m_node, local);
+            return attribute ? std::optional<std::string_view>(attribute.value()) : std::nullopt;
+        }
+        bool inTextBox() const { return m_walk.m_textBox != kNone; }
+        bool inSnapshot() const { return m_walk.m_snapshot != kNone; }
+        void enterTextBox() { m_walk.m_textBox = m_depth; }
+        void enterSnapshot() { m_walk.m_snapshot = m_depth; }
 
-    static constexpr std::uint64_t lengthBit(std::string_view local) { return std::uint64_t{1} << local.size(); }
+    private:
+        TreeTally& m_walk;
+        pugi::xml_node m_node;
+        int m_depth;
+    };
 
-    bool isElementIn(pugi::xml_node node, std::string_view prefix, Ns ns) const
+    void visit(pugi::xml_node node, int depth)
     {
-        return node.type() == pugi::node_element && m_names.nsAt(node, prefix) == ns;
+        // A node no deeper than where a region started comes after it.
+        if (depth <= m_snapshot)
+            m_snapshot = kNone;
+        if (depth <= m_textBox)
+            m_textBox = kNone;
+        Element element(*this, node, depth);
+        m_tally.visit(element);
     }
 
+    StoryTally& m_tally;
     const ooxml::PartNames& m_names;
-    const StoryKind m_kind;
-    Contents& m_contents;
-    ChangeKinds& m_own;
-    ChangeKinds& m_textBoxes;
-    People& m_people;
-    const bool m_countsHidden;
-    // The lengths of the local names looked for: most names are told apart by that alone.
-    const std::uint64_t m_lengths;
-    bool m_frameProperties = false;
-    // The depths of the outermost text box and recorded earlier properties the walk is in.
     int m_textBox = kNone;
     int m_snapshot = kNone;
 };
 
-bool inspectStory(pugi::xml_node root, const ooxml::PartNames& names, StoryKind kind, Contents& contents,
-                  People& people)
+StoryFindings walkStory(pugi::xml_node root, const ooxml::PartNames& names)
 {
-    return StoryWalk(names, kind, contents, people).run(root);
+    StoryFindings found;
+    if (!root)
+        return found;
+    found.footer = ooxml::PartNames::localOf(root.name()) == "ftr";
+    StoryTally tally(found);
+    TreeTally(tally, names).run(root);
+    return found;
+}
+
+ooxml::SplitName splitName(std::string_view name)
+{
+    // Names are a few bytes long: a loop is quicker than a call.
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (name[i] == ':')
+            return {name.substr(0, i), name.substr(i + 1)};
+    return {{}, name};
+}
+
+// Scans a story's text with a tally, for a part that declares its namespaces on its root alone. Most tags are
+// only named: a region ends at the end tag that closes the element it started at, and a parent is read
+// backwards from the few elements whose parent counts. Where the text does not tell what the tree would
+// (a value with a reference or a line end, a parent not found nearby), the scan gives up.
+class TextTally
+{
+public:
+    TextTally(StoryTally& tally, std::string_view text)
+        : m_tally(tally), m_stop(text.data() + text.size()), m_text(text)
+    {
+    }
+
+    // False when only the tree can tell.
+    bool run(StoryFindings& found)
+    {
+        const bool scanned = ooxml::ForEachTagName(
+            m_text, [&](const ooxml::TagName& tag) { return startTag(tag, found); },
+            [&](const char* name) { return endTag(name); }, [&] { m_markup = m_markup || m_root != nullptr; });
+        return scanned && m_root != nullptr && !m_unreadable;
+    }
+
+private:
+    // An element whose descendants form a region, and how many elements of its name are open.
+    struct Region
+    {
+        std::string_view name;
+        int open = 0;
+    };
+
+    // One start tag as the tally asks about it.
+    class Element
+    {
+    public:
+        Element(TextTally& scan, const ooxml::TagName& tag) : m_scan(scan), m_tag(tag) {}
+        ooxml::SplitName split() const { return {m_tag.prefix, m_tag.local}; }
+        bool in(std::string_view prefix, Ns ns) const { return m_scan.m_names->nsOfPrefix(prefix) == ns; }
+        bool parentIsW(std::string_view local) const
+        {
+            // Table row properties hold nothing but a few marks: no element is in them unless one is open.
+            if (local == "trPr" && m_scan.m_openRowProperties == 0)
+                return false;
+            const auto parent = m_scan.m_markup ? std::nullopt : ooxml::ParentName(m_scan.m_root, m_tag.open);
+            if (!parent) {
+                m_scan.m_unreadable = true;
+                return false;
+            }
+            const ooxml::SplitName split = splitName(*parent);
+            return split.local == local && m_scan.m_names->nsOfPrefix(split.prefix) == Ns::W;
+        }
+        std::optional<std::string_view> attrW(std::string_view local) const
+        {
+            std::optional<std::string_view> found;
+            ooxml::WalkAttributes(m_tag, m_scan.m_stop, [&](std::string_view name, std::string_view value) {
+                const ooxml::SplitName split = splitName(name);
+                if (split.local != local || m_scan.m_names->nsOfPrefix(split.prefix) != Ns::W)
+                    return true;
+                // The parser replaces references and turns line ends and tabs into spaces.
+                if (value.find_first_of("&\t\n\r") != std::string_view::npos)
+                    m_scan.m_unreadable = true;
+                found = value;
+                return false;
+            });
+            return found;
+        }
+        bool inTextBox() const { return m_scan.m_textBox.open != 0; }
+        bool inSnapshot() const { return m_scan.m_snapshot.open != 0; }
+        void enterTextBox() { enter(m_scan.m_textBox); }
+        void enterSnapshot() { enter(m_scan.m_snapshot); }
+        bool empty() const { return body().empty; }
+
+    private:
+        const ooxml::TagBody& body() const
+        {
+            if (!m_body) {
+                m_body = ooxml::ReadTagBody(m_tag, m_scan.m_stop);
+                if (!m_body) {
+                    m_scan.m_unreadable = true;
+                    m_body.emplace();
+                }
+            }
+            return *m_body;
+        }
+        void enter(Region& region)
+        {
+            if (!empty())
+                region = {m_tag.name, 1};
+        }
+
+        TextTally& m_scan;
+        const ooxml::TagName& m_tag;
+        mutable std::optional<ooxml::TagBody> m_body;
+    };
+
+    // Nearly every tag is passed over on its name's length alone; the others are looked at out of line.
+    bool startTag(const ooxml::TagName& tag, StoryFindings& found)
+    {
+        const std::size_t length = tag.local.size();
+        if (m_root != nullptr && !inRegion() && (length >= 64 || (m_lengths & (std::uint64_t{1} << length)) == 0))
+            return true;
+        return lookAt(tag, found);
+    }
+
+    bool endTag(const char* name)
+    {
+        if (inRegion())
+            leave(ooxml::tagscan::ReadName(name - 2, name, m_stop, true));
+        return true;
+    }
+
+    bool inRegion() const { return (m_textBox.open | m_snapshot.open | m_openRowProperties) != 0; }
+
+    [[gnu::noinline]] bool lookAt(const ooxml::TagName& tag, StoryFindings& found)
+    {
+        if (m_root == nullptr) {
+            m_root = tag.open;
+            readDeclarations(tag);
+            found.footer = tag.local == "ftr";
+        }
+        Element element(*this, tag);
+        for (Region* region : {&m_textBox, &m_snapshot})
+            if (region->open != 0 && tag.name == region->name && !element.empty())
+                ++region->open;
+        if (tag.local == "trPr" && element.in(tag.prefix, Ns::W) && !element.empty())
+            ++m_openRowProperties;
+        m_tally.visit(element);
+        return !m_unreadable;
+    }
+
+    [[gnu::noinline]] void leave(const ooxml::TagName& tag)
+    {
+        for (Region* region : {&m_textBox, &m_snapshot})
+            if (region->open != 0 && tag.name == region->name)
+                --region->open;
+        if (m_openRowProperties != 0 && tag.local == "trPr" && m_names->nsOfPrefix(tag.prefix) == Ns::W)
+            --m_openRowProperties;
+    }
+
+    void readDeclarations(const ooxml::TagName& tag)
+    {
+        std::vector<std::pair<std::string_view, std::string_view>> declared;
+        const char* close = ooxml::WalkAttributes(tag, m_stop, [&](std::string_view name, std::string_view value) {
+            if (name == "xmlns" || name.starts_with("xmlns:")) {
+                declared.emplace_back(name.substr(std::min<std::size_t>(name.size(), 6)), value);
+                m_unreadable = m_unreadable || value.find('&') != std::string_view::npos;
+            }
+            return true;
+        });
+        m_unreadable = m_unreadable || close == nullptr;
+        m_names.emplace(declared);
+    }
+
+    StoryTally& m_tally;
+    // The lengths of the local names the tally looks for, and table row properties'.
+    const std::uint64_t m_lengths = StoryTally::kLengths | LengthBit("trPr");
+    const char* const m_stop;
+    std::string_view m_text;
+    std::optional<ooxml::PartNames> m_names;
+    const char* m_root = nullptr; // the root's start tag
+    bool m_markup = false;        // a comment, CDATA section or instruction after the root's start tag
+    bool m_unreadable = false;
+    int m_openRowProperties = 0;
+    Region m_textBox;
+    Region m_snapshot;
+};
+
+// Tallies a story from its text; nothing when only its tree can tell.
+std::optional<StoryFindings> scanStory(std::string_view text)
+{
+    StoryFindings found;
+    StoryTally tally(found);
+    if (!TextTally(tally, text).run(found))
+        return std::nullopt;
+    return found;
+}
+
+// Adds a story part's findings to contents and people; returns whether it has frame properties.
+bool addFindings(const StoryFindings& found, StoryKind kind, Contents& contents, People& people)
+{
+    if (kind == StoryKind::Headers && found.footer)
+        kind = StoryKind::Footers;
+    const auto add = [](ChangeKinds& sum, const ChangeKinds& more) {
+        for (auto field :
+             {&ChangeKinds::insertions, &ChangeKinds::deletions, &ChangeKinds::moves, &ChangeKinds::formatting,
+              &ChangeKinds::tableRows, &ChangeKinds::tableCells, &ChangeKinds::other})
+            sum.*field += more.*field;
+    };
+    add(contents.changesIn(kind), found.outsideTextBoxes);
+    // Text boxes are a story of their own only in the main text.
+    add(contents.changesIn(kind == StoryKind::Main ? StoryKind::TextBoxes : kind), found.inTextBoxes);
+    // Style and list definitions are not text: a hidden style only hides what uses it.
+    if (kind != StoryKind::Styles && kind != StoryKind::Numbering)
+        contents.hiddenText += found.hiddenText;
+    for (const Person& person : found.people)
+        for (const std::string& where : person.where)
+            people.add(person.name, where.c_str());
+    return found.frameProperties;
 }
 
 void inspectComments(pugi::xml_node root, Contents& contents, People& people)
@@ -257,59 +498,55 @@ void forEachPropertyOf(const DocumentState& document, const std::vector<ooxml::R
             visit(child, localName(child.name()));
 }
 
-StoryKind headerOrFooterKind(pugi::xml_node root)
-{
-    return ooxml::PartNames::localOf(root.name()) == "ftr" ? StoryKind::Footers : StoryKind::Headers;
-}
-
 } // namespace
 
-void HeaderFooterScan::read(pugi::xml_node root, const ooxml::PartNames& names)
+void StoryScans::readText(const std::string& part, std::string_view text, bool mayDeclareBelowRoot)
 {
-    People people(m_contents.people);
-    inspectStory(root, names, headerOrFooterKind(root), m_contents, people);
+    if (mayDeclareBelowRoot)
+        return;
+    if (auto found = scanStory(text))
+        m_found[part] = std::move(*found);
 }
 
-void HeaderFooterScan::addTo(Contents& contents) const
+void StoryScans::readHeaderOrFooter(const std::string& part, pugi::xml_node root, const ooxml::PartNames& names)
 {
-    for (const StoryKind kind : {StoryKind::Headers, StoryKind::Footers}) {
-        ChangeKinds& sum = contents.changesIn(kind);
-        const ChangeKinds& found = m_contents.changesIn(kind);
-        for (auto field :
-             {&ChangeKinds::insertions, &ChangeKinds::deletions, &ChangeKinds::moves, &ChangeKinds::formatting,
-              &ChangeKinds::tableRows, &ChangeKinds::tableCells, &ChangeKinds::other})
-            sum.*field += found.*field;
-    }
-    contents.hiddenText += m_contents.hiddenText;
-    People people(contents.people);
-    for (const Person& person : m_contents.people)
-        for (const std::string& where : person.where)
-            people.add(person.name, where.c_str());
+    if (m_found.count(part) == 0)
+        m_found[part] = walkStory(root, names);
 }
 
-void ScanPackage(DocumentState& document, Contents& contents, const HeaderFooterScan* headersAndFooters)
+std::optional<std::size_t> StoryScans::sectionPropertiesIn(const std::string& part) const
+{
+    const StoryFindings* found = find(part);
+    return found != nullptr ? std::optional(found->sectionProperties) : std::nullopt;
+}
+
+const StoryFindings* StoryScans::find(const std::string& part) const
+{
+    const auto found = m_found.find(part);
+    return found == m_found.end() ? nullptr : &found->second;
+}
+
+void ScanPackage(DocumentState& document, Contents& contents, const StoryScans* scans)
 {
     const ooxml::StoryList& stories = document.stories();
     People people(contents.people);
+    // Returns whether the part has frame properties.
     auto story = [&](const std::string& part, StoryKind kind) {
         if (part.empty())
-            return;
-        const pugi::xml_node root = document.root(part);
-        if (kind == StoryKind::Headers)
-            kind = headerOrFooterKind(root);
-        inspectStory(root, document.namesOf(part), kind, contents, people);
+            return false;
+        if (const StoryFindings* found = scans != nullptr ? scans->find(part) : nullptr)
+            return addFindings(*found, kind, contents, people);
+        // The main part's namespaces are known already.
+        const StoryFindings walked = part == stories.main ? walkStory(document.root(part), document.names())
+                                                          : walkStory(document.root(part), document.namesOf(part));
+        return addFindings(walked, kind, contents, people);
     };
-    // The main part's namespaces are known already; its frames are looked for only when it has frame properties.
-    if (inspectStory(document.root(stories.main), document.names(), StoryKind::Main, contents, people))
+    if (story(stories.main, StoryKind::Main))
         contents.frames = document.frames().size();
-    if (headersAndFooters != nullptr) {
-        headersAndFooters->addTo(contents);
-    } else {
-        // One header or footer tree at a time: a mail merge has thousands.
-        for (const auto& part : stories.headersAndFooters) {
-            story(part, StoryKind::Headers);
-            document.releaseHeadersAndFooters();
-        }
+    // One header or footer tree at a time: a mail merge has thousands.
+    for (const auto& part : stories.headersAndFooters) {
+        story(part, StoryKind::Headers);
+        document.releaseHeadersAndFooters();
     }
     story(stories.footnotes, StoryKind::Footnotes);
     story(stories.endnotes, StoryKind::Endnotes);

@@ -2,29 +2,47 @@
 #pragma once
 
 #include "engine/Engine.h"
-#include "engine/ooxml/RevisionCatalogue.h"
+#include "engine/document/DocumentState.h"
 
 #include <pugixml.hpp>
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 namespace engine {
 
-class DocumentState;
+// What one story part holds, whichever story it is: the story decides where its changes count.
+struct StoryFindings
+{
+    ChangeKinds outsideTextBoxes;
+    ChangeKinds inTextBoxes;
+    std::size_t hiddenText = 0;
+    bool frameProperties = false; // outside text boxes
+    bool footer = false;          // the part's root is a footer
+    std::size_t sectionProperties = 0;
+    std::vector<Person> people; // the authors of its changes, in the order first found
+};
 
-// What the headers and footers hold, gathered one part at a time while an opening for reading parses them.
-class HeaderFooterScan
+// The stories of an opening for reading alone, gathered part by part while it loads them: from each part's text
+// before its tree is built where the text alone tells, otherwise from the tree.
+class StoryScans : public PartReader
 {
 public:
-    void read(pugi::xml_node root, const ooxml::PartNames& names);
-    // Adds what was gathered to contents, as walking the headers and footers after the main text would.
-    void addTo(Contents& contents) const;
+    void readText(const std::string& part, std::string_view text, bool mayDeclareBelowRoot) override;
+    void readHeaderOrFooter(const std::string& part, pugi::xml_node root, const ooxml::PartNames& names) override;
+    std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const override;
+    // What part holds, or nullptr when it was not read.
+    const StoryFindings* find(const std::string& part) const;
 
 private:
-    Contents m_contents;
+    std::unordered_map<std::string, StoryFindings> m_found;
 };
 
 // Fills contents' tracked changes, comments, frames, people, hidden text, variables and custom properties,
-// parsing every part the document does not keep once; the headers and footers are taken from headersAndFooters
-// when the opening gathered them.
-void ScanPackage(DocumentState& document, Contents& contents, const HeaderFooterScan* headersAndFooters = nullptr);
+// parsing every part the document does not keep once; the stories are taken from scans where it read them.
+void ScanPackage(DocumentState& document, Contents& contents, const StoryScans* scans = nullptr);
 
 } // namespace engine

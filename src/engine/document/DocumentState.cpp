@@ -49,7 +49,7 @@ std::size_t childElementCount(pugi::xml_node node)
 
 } // namespace
 
-DocumentState::DocumentState(const std::string& path, const HeaderFooterReader& readHeaderOrFooter) : m_path(path)
+DocumentState::DocumentState(const std::string& path, PartReader* reader) : m_path(path), m_reader(reader)
 {
     const std::string file = Quoted(path);
     package::RequireZipPackage(path);
@@ -121,12 +121,12 @@ DocumentState::DocumentState(const std::string& path, const HeaderFooterReader& 
         // first headers and footers with tracked changes are kept, so an ordinary document parses each once;
         // of the others the unpacked text is kept, for the run that parses them again.
         const bool headerOrFooter = m_headersAndFooters.count(part) != 0 && part != mainPart;
-        if (headerOrFooter && headersKept >= kHeadersKeptFromOpening && !readHeaderOrFooter)
+        if (headerOrFooter && headersKept >= kHeadersKeptFromOpening && m_reader == nullptr)
             m_package->keepNextRead(part);
         load(part);
         // The stories list the headers and footers right after the main part.
-        if (readHeaderOrFooter && i >= 1 && i <= m_stories.headersAndFooters.size()) {
-            readHeaderOrFooter(m_parts.at(part)->document_element(), namesOf(part));
+        if (m_reader != nullptr && i >= 1 && i <= m_stories.headersAndFooters.size()) {
+            m_reader->readHeaderOrFooter(part, m_parts.at(part)->document_element(), namesOf(part));
             if (headerOrFooter)
                 m_parts.erase(part);
             continue;
@@ -197,6 +197,10 @@ void DocumentState::load(const std::string& part)
     if (m_parts.count(part) != 0)
         return;
     ooxml::PartText text;
+    if (m_reader != nullptr)
+        text.read = [&](std::string_view utf8, bool mayDeclareBelowRoot) {
+            m_reader->readText(part, utf8, mayDeclareBelowRoot);
+        };
     m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &text);
     if (!text.mayHoldRevisions)
         m_withoutRevisions.insert(part);
@@ -204,7 +208,7 @@ void DocumentState::load(const std::string& part)
         m_declaredOnRoot.insert(part);
 }
 
-std::unique_ptr<pugi::xml_document> DocumentState::parseUnkept(const std::string& part) const
+ooxml::PartTree DocumentState::parseUnkept(const std::string& part) const
 {
     require();
     if (!m_package->find(part))
@@ -240,7 +244,7 @@ pugi::xml_node DocumentState::root(const std::string& part)
         if (text == m_released.end()) {
             load(part);
         } else {
-            auto document = std::make_unique<pugi::xml_document>();
+            ooxml::PartTree document(new pugi::xml_document);
             if (!document->load_buffer(text->second.data(), text->second.size(), kOwnTextParseFlags))
                 throw Error(Quoted(m_path) + ": the part /" + part + " cannot be read back.");
             m_parts[part] = std::move(document);
@@ -347,10 +351,29 @@ const std::vector<pugi::xml_node>& DocumentState::sections()
 {
     require();
     if (m_sectionsGeneration != m_generation) {
-        m_sections = ooxml::SectionProperties(root(m_stories.main), names());
+        auto counted = sectionsAsCounted();
+        m_sections = counted ? std::move(*counted) : ooxml::SectionProperties(root(m_stories.main), names());
         m_sectionsGeneration = m_generation;
     }
     return m_sections;
+}
+
+std::optional<std::vector<pugi::xml_node>> DocumentState::sectionsAsCounted()
+{
+    // Finding the sections walks every paragraph of the body, the costliest step of an opening for reading;
+    // when the reader counted at most one in the text, the body's last element is all there is to look at.
+    const auto count =
+        m_reader != nullptr && m_generation == 0 ? m_reader->sectionPropertiesIn(m_stories.main) : std::nullopt;
+    if (!count || *count > 1)
+        return std::nullopt;
+    if (*count == 0)
+        return std::vector<pugi::xml_node>{pugi::xml_node()};
+    pugi::xml_node last = names().child(root(m_stories.main), ooxml::Ns::W, "body").last_child();
+    while (last && last.type() != pugi::node_element)
+        last = last.previous_sibling();
+    if (!names().isW(last, "sectPr"))
+        return std::nullopt;
+    return std::vector<pugi::xml_node>{last};
 }
 
 const std::vector<pugi::xml_node>& DocumentState::frames()

@@ -6,6 +6,7 @@
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/ooxml/Sections.h"
 #include "engine/ooxml/StoryList.h"
+#include "engine/ooxml/XmlPart.h"
 #include "engine/package/AtomicFile.h"
 #include "engine/package/PackageReader.h"
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -24,16 +26,27 @@
 
 namespace engine {
 
+// What an opening for reading alone does with the parts it loads.
+class PartReader
+{
+public:
+    virtual ~PartReader() = default;
+    // A part's unparsed text in UTF-8, before its tree is built over it (text in other encodings is not handed
+    // on); mayDeclareBelowRoot is false when the text certainly declares namespaces on its root element only.
+    virtual void readText(const std::string& part, std::string_view text, bool mayDeclareBelowRoot) = 0;
+    // A header's or footer's tree, which the opening does not keep.
+    virtual void readHeaderOrFooter(const std::string& part, pugi::xml_node root, const ooxml::PartNames& names) = 0;
+    // How many section properties the part's text holds, when the reader counted them.
+    virtual std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const = 0;
+};
+
 class DocumentState
 {
 public:
-    // Reads a header or footer tree while the opening holds it.
-    using HeaderFooterReader = std::function<void(pugi::xml_node root, const ooxml::PartNames& names)>;
-
     // Opens and checks the package at path; throws engine::Error describing what is wrong. An opening for
-    // reading alone hands each header and footer to readHeaderOrFooter once parsed, in the order the stories
-    // list them, and keeps none of them.
-    explicit DocumentState(const std::string& path, const HeaderFooterReader& readHeaderOrFooter = {});
+    // reading alone hands the text of each part it loads to reader, and each header and footer once parsed,
+    // in the order the stories list them, keeping none of them.
+    explicit DocumentState(const std::string& path, PartReader* reader = nullptr);
     ~DocumentState();
 
     // Releases the package; every later call throws.
@@ -87,13 +100,14 @@ public:
     const std::vector<ooxml::Relationship>& packageRelationships() const { return m_packageRelationships; }
     const std::vector<ooxml::Relationship>& mainRelationships() const { return m_mainRelationships; }
     // Parses a part the document does not keep (the properties parts); null when the package lacks it.
-    std::unique_ptr<pugi::xml_document> parseUnkept(const std::string& part) const;
+    ooxml::PartTree parseUnkept(const std::string& part) const;
 
     // Writes the document beside target, ready to replace it.
     package::StagedFile stage(const std::string& target);
 
 private:
     void load(const std::string& part);
+    std::optional<std::vector<pugi::xml_node>> sectionsAsCounted();
     void loadPackagePart(const std::string& part);
     void applyRevisionsHeld(const std::vector<std::string>& parts, bool accept);
     void removeRestoredFrames();
@@ -105,8 +119,9 @@ private:
     const ooxml::Relationship* mainRelationship(const std::string& id) const;
 
     std::string m_path;
+    PartReader* m_reader = nullptr;
     std::unique_ptr<package::PackageReader> m_package;
-    std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> m_parts;
+    std::unordered_map<std::string, ooxml::PartTree> m_parts;
     std::unordered_set<std::string> m_changed;
     std::unordered_set<std::string> m_removed;
     std::string m_coreProperties;

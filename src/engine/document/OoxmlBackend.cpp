@@ -91,10 +91,10 @@ const std::string& OoxmlBackend::path() const
 
 namespace {
 
-Contents inspectDocument(DocumentState& document, const HeaderFooterScan* headersAndFooters)
+Contents inspectDocument(DocumentState& document, const StoryScans* scans)
 {
     Contents contents;
-    ScanPackage(document, contents, headersAndFooters);
+    ScanPackage(document, contents, scans);
     contents.sections = document.sections().size();
     const pugi::xml_node settings = settingsRoot(document);
     contents.trackingOn = protection::TrackingOn(settings);
@@ -112,10 +112,9 @@ Contents OoxmlBackend::inspect()
 
 Contents OoxmlBackend::inspectFile(const std::string& path)
 {
-    HeaderFooterScan headersAndFooters;
-    DocumentState document(
-        path, [&](pugi::xml_node root, const ooxml::PartNames& names) { headersAndFooters.read(root, names); });
-    return inspectDocument(document, &headersAndFooters);
+    StoryScans scans;
+    DocumentState document(path, &scans);
+    return inspectDocument(document, &scans);
 }
 
 Protection OoxmlBackend::protection()

@@ -126,8 +126,6 @@ const CatalogueIndex& Catalogue()
 PartNames::PartNames(pugi::xml_node root, Declarations declarations)
 {
     root = passes::ElementRoot(root);
-    // Only prefixes of the namespaces told apart are kept: every other one answers Other anyway, and a
-    // part may declare hundreds of thousands of them.
     std::unordered_set<std::string> seen;
     std::vector<pugi::xml_node> declaring;
     // True when node declares any namespace.
@@ -138,13 +136,7 @@ PartNames::PartNames(pugi::xml_node root, Declarations declarations)
             if (!IsDeclaration(name))
                 continue;
             declares = true;
-            const Ns ns = NamespaceOfUri(attribute.value());
-            if (ns == Ns::Other)
-                continue;
-            const std::string_view prefix = name[5] == ':' ? std::string_view(name + 6) : std::string_view();
-            // Producers repeat the same declarations on many elements; one copy answers the same.
-            if (seen.insert(std::string(prefix) + '\n' + static_cast<char>('0' + static_cast<int>(ns))).second)
-                m_prefixes.emplace_back(std::string(prefix), ns);
+            addDeclaration(name[5] == ':' ? std::string_view(name + 6) : std::string_view(), attribute.value(), seen);
         }
         if (declares)
             declaring.push_back(node);
@@ -163,19 +155,50 @@ PartNames::PartNames(pugi::xml_node root, Declarations declarations)
                 m_declaresBelowRoot = true;
             return true;
         });
+    finishTable();
+    if (m_declaresBelowRoot)
+        findScopedPrefixes(declaring);
+    setQualifiedPrefixes();
+    if (!m_scopedIndex.empty())
+        resolveScoped(root);
+}
+
+PartNames::PartNames(const std::vector<std::pair<std::string_view, std::string_view>>& rootDeclarations)
+{
+    std::unordered_set<std::string> seen;
+    for (const auto& [prefix, uri] : rootDeclarations)
+        addDeclaration(prefix, uri, seen);
+    finishTable();
+    setQualifiedPrefixes();
+}
+
+void PartNames::addDeclaration(std::string_view prefix, std::string_view uri, std::unordered_set<std::string>& seen)
+{
+    // Only prefixes of the namespaces told apart are kept: every other one answers Other anyway, and a
+    // part may declare hundreds of thousands of them.
+    const Ns ns = NamespaceOfUri(uri);
+    if (ns == Ns::Other)
+        return;
+    // Producers repeat the same declarations on many elements; one copy answers the same.
+    if (seen.insert(std::string(prefix) + '\n' + static_cast<char>('0' + static_cast<int>(ns))).second)
+        m_prefixes.emplace_back(std::string(prefix), ns);
+}
+
+void PartNames::finishTable()
+{
     // Nearly every element is WordprocessingML: its prefixes are tried first.
     std::stable_partition(m_prefixes.begin(), m_prefixes.end(),
                           [](const auto& prefix) { return prefix.second == Ns::W; });
     if (m_prefixes.size() > kScannedPrefixes)
         for (const auto& [prefix, ns] : m_prefixes)
             m_byPrefix.emplace(prefix, ns);
-    if (m_declaresBelowRoot)
-        findScopedPrefixes(declaring);
+}
+
+void PartNames::setQualifiedPrefixes()
+{
     for (const auto& [prefix, ns] : m_prefixes)
         if (ns != kScoped && !m_qualified[static_cast<std::size_t>(ns)])
             m_qualified[static_cast<std::size_t>(ns)] = prefix.empty() ? prefix : prefix + ":";
-    if (!m_scopedIndex.empty())
-        resolveScoped(root);
 }
 
 void PartNames::findScopedPrefixes(const std::vector<pugi::xml_node>& declaring)

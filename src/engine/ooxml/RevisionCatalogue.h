@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -89,6 +90,8 @@ public:
     // Reads every namespace declaration under root and on its ancestors; with OnRootOnly (the part's text
     // declares none below the root) only those on root and its ancestors.
     explicit PartNames(pugi::xml_node root, Declarations declarations = Declarations::Anywhere);
+    // The prefixes (prefix, namespace URI) a root element declares, for a part that declares none below it.
+    explicit PartNames(const std::vector<std::pair<std::string_view, std::string_view>>& rootDeclarations);
     // Namespace of an element or attribute name such as "w:p"; Other for a prefix bound to different
     // namespaces in different places, which only the element using it can tell.
     Ns nsOf(std::string_view qualifiedName) const;
@@ -115,6 +118,7 @@ public:
     const RevisionName* revision(const ElementName& name) const;
     // Qualified name for a new element of namespace ns ("w:p" in nearly every file).
     std::string qualify(Ns ns, std::string_view local) const;
+
     // Child element local in namespace ns, or a null node.
     pugi::xml_node child(pugi::xml_node parent, Ns ns, std::string_view local) const;
     // Attribute local in namespace ns of node, or a null attribute.
@@ -140,6 +144,9 @@ private:
     static constexpr Ns kScoped = static_cast<Ns>(-1);
 
     Ns tableNs(std::string_view prefix) const;
+    void addDeclaration(std::string_view prefix, std::string_view uri, std::unordered_set<std::string>& seen);
+    void finishTable();
+    void setQualifiedPrefixes();
     void findScopedPrefixes(const std::vector<pugi::xml_node>& declaring);
     void resolveScoped(pugi::xml_node root);
 

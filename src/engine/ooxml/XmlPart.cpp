@@ -173,9 +173,8 @@ void keepLineBreakAfterDeclaration(pugi::xml_document& document, const std::stri
     document.insert_child_after(pugi::node_pcdata, document.first_child()).set_value(lineBreak.c_str());
 }
 
-std::unique_ptr<pugi::xml_document> parse(const package::PackageReader& package, const std::string& part,
-                                          std::uint64_t maxBytes, PartText* facts, const std::string& where,
-                                          std::uint64_t& partSize)
+PartTree parse(const package::PackageReader& package, const std::string& part, std::uint64_t maxBytes, PartText* facts,
+               const std::string& where, std::uint64_t& partSize)
 {
     // The entry is unpacked straight into the buffer the parser then owns and parses in place, so a large
     // part is never held twice.
@@ -192,8 +191,10 @@ std::unique_ptr<pugi::xml_document> parse(const package::PackageReader& package,
     std::string_view text(static_cast<const char*>(buffer.get()), size);
     const std::string lineBreak = lineBreakAfterDeclaration(text);
     // Parsing in place overwrites the text, so it is looked at first.
-    if (facts != nullptr)
-        *facts = {MayHoldRevisionElements(text), MayDeclareNamespacesBelowRoot(text)};
+    if (facts != nullptr) {
+        facts->mayDeclareBelowRoot = MayDeclareNamespacesBelowRoot(text);
+        facts->mayHoldRevisions = facts->read || MayHoldRevisionElements(text);
+    }
     // UTF-16 and UTF-32 are told by their byte order mark or zero bytes, which pugixml reads itself; 8-bit
     // text is read in the encoding its declaration names (ISO-8859-1 and windows-1252 converted to UTF-8
     // first), and every other encoding is refused.
@@ -220,9 +221,12 @@ std::unique_ptr<pugi::xml_document> parse(const package::PackageReader& package,
             throw Error(where + " holds a byte sequence that is not a character XML allows (invalid UTF-8 or a " +
                         "control character) at byte offset " + std::to_string(*offset) + ".");
     }
-    auto document = std::make_unique<pugi::xml_document>();
+    if (facts != nullptr && facts->read && encoding == pugi::encoding_utf8)
+        facts->read(std::string_view(static_cast<const char*>(buffer.get()), size), facts->mayDeclareBelowRoot);
+    PartTree document(new pugi::xml_document, TreeThenText(buffer.get()));
+    buffer.release();
     const pugi::xml_parse_result result =
-        document->load_buffer_inplace_own(buffer.release(), size, kParseFlags, encoding);
+        document->load_buffer_inplace(document.get_deleter().text(), size, kParseFlags, encoding);
     if (result.status == pugi::status_out_of_memory)
         throw std::bad_alloc();
     if (!result)
@@ -253,6 +257,13 @@ std::unique_ptr<pugi::xml_document> parse(const package::PackageReader& package,
 
 } // namespace
 
+void TreeThenText::operator()(pugi::xml_document* tree) const
+{
+    delete tree;
+    if (m_text != nullptr)
+        pugi::get_memory_deallocation_function()(m_text);
+}
+
 std::string TooLargeForMemory(const std::string& where, std::uint64_t size)
 {
     const char* const units[] = {"bytes", "KB", "MB", "GB"};
@@ -265,8 +276,8 @@ std::string TooLargeForMemory(const std::string& where, std::uint64_t size)
     return where + " is too large to clean in the memory available (" + text + ").";
 }
 
-std::unique_ptr<pugi::xml_document> ParsePart(const package::PackageReader& package, const std::string& part,
-                                              std::uint64_t maxBytes, PartText* text)
+PartTree ParsePart(const package::PackageReader& package, const std::string& part, std::uint64_t maxBytes,
+                   PartText* text)
 {
     const std::string where = package::Quoted(package.path()) + ", part /" + part;
     std::uint64_t size = 0;

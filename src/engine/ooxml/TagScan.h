@@ -1,0 +1,171 @@
+// Reading the tags of unparsed XML text in one forward pass, without building a tree. The text is taken to be
+// well-formed XML, as a parser checks it afterwards: no '<' stands in text or in an attribute value, so every
+// '<' outside comments, CDATA sections and processing instructions starts a tag.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine::ooxml {
+
+// The '<' of a tag and its name, as written.
+struct TagName
+{
+    const char* open = nullptr;
+    std::string_view name;   // qualified
+    std::string_view prefix; // before the first colon; empty without one
+    std::string_view local;  // after it
+    bool end = false;        // an end tag
+};
+
+// A start tag's attributes and whether it is an empty-element tag.
+struct TagBody
+{
+    std::string_view attributes; // the text between the name and the closing ">" or "/>"
+    bool empty = false;          // "<name .../>": no end tag follows
+};
+
+namespace tagscan {
+// Bit i is set when at[i] is '<', for the sixty-four bytes from at on that lie before end.
+[[gnu::always_inline]] inline std::uint64_t OpensIn(const char* at, const char* end)
+{
+    std::uint64_t opens = 0;
+#if defined(__SSE2__)
+    if (end - at >= 64) {
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
+            const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
+            opens |= std::uint64_t{found} << (16 * i);
+        }
+        return opens;
+    }
+#endif
+    for (int i = 0; i < 64 && at + i < end; ++i)
+        if (at[i] == '<')
+            opens |= std::uint64_t{1} << i;
+    return opens;
+}
+// The length of the element name at at.
+std::size_t NameLength(const char* at, const char* end);
+// After "<!" or "<?" at at: the byte after the comment, CDATA section, declaration or instruction; nullptr when
+// it does not end.
+const char* PastMarkup(const char* at, const char* end);
+
+// The tag named from name on, its name split at its first colon.
+[[gnu::always_inline]] inline TagName MakeName(const char* open, std::string_view qualified, std::size_t colon,
+                                               bool end)
+{
+    if (colon == std::string_view::npos)
+        return {open, qualified, {}, qualified, end};
+    return {open, qualified, qualified.substr(0, colon), qualified.substr(colon + 1), end};
+}
+
+// The name starting at name of a tag whose '<' is at open.
+[[gnu::always_inline]] inline TagName ReadName(const char* open, const char* name, const char* stop, bool end)
+{
+#if defined(__SSE2__)
+    if (stop - name >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+        const auto maskOf = [&](char c) {
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+        };
+        const __m128i spaceOrBelow = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(' ')), bytes);
+        const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(spaceOrBelow)) | maskOf('/') | maskOf('>');
+        // A name of sixteen bytes or more is measured by the byte loop.
+        if (ends != 0) {
+            const unsigned length = static_cast<unsigned>(__builtin_ctz(ends));
+            const unsigned colons = maskOf(':') & ((1U << length) - 1);
+            return MakeName(open, {name, length},
+                            colons != 0 ? static_cast<std::size_t>(__builtin_ctz(colons)) : std::string_view::npos,
+                            end);
+        }
+    }
+#endif
+    const std::string_view qualified(name, NameLength(name, stop));
+    return MakeName(open, qualified, qualified.find(':'), end);
+}
+} // namespace tagscan
+
+// Calls start(tag) for each start and empty-element tag of text in document order, end(name) with the start of
+// the name of each end tag (read with tagscan::ReadName where it counts), and markup() for each comment, CDATA
+// section, processing instruction or declaration, while start and end return true. False when one of them
+// stopped the scan or the text ends inside markup.
+template <class Start, class End, class Markup>
+bool ForEachTagName(std::string_view text, Start start, End end, Markup markup)
+{
+    const char* const stop = text.data() + text.size();
+    // Every '<' outside markup starts a tag; markup may hold a '<' of its own, passed over.
+    const char* resume = text.data();
+    // The '<' of sixty-four bytes at a time, as bits.
+    for (const char* at = text.data(); at < stop; at += 64) {
+        for (std::uint64_t opens = tagscan::OpensIn(at, stop); opens != 0; opens &= opens - 1) {
+            const char* open = at + __builtin_ctzll(opens);
+            if (open < resume)
+                continue;
+            const char* name = open + 1;
+            if (name == stop)
+                return false;
+            if (*name == '!' || *name == '?') {
+                markup();
+                resume = tagscan::PastMarkup(name, stop);
+                if (resume == nullptr)
+                    return false;
+                continue;
+            }
+            if (*name == '/' ? !end(name + 1) : !start(tagscan::ReadName(open, name, stop, false)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Walks the attributes of the start tag named by tag, calling visit(name, value) for each, names qualified and
+// values as written, while it returns true. Returns the tag's closing '>' when the walk passed every attribute;
+// nullptr when visit stopped it or the tag does not end before stop.
+template <class Visit> const char* WalkAttributes(const TagName& tag, const char* stop, Visit visit)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const char* at = tag.name.data() + tag.name.size();
+    for (;;) {
+        while (at < stop && isSpace(*at))
+            ++at;
+        if (at == stop)
+            return nullptr;
+        if (*at == '>')
+            return at;
+        if (*at == '/')
+            return at + 1 < stop && at[1] == '>' ? at + 1 : nullptr;
+        const char* name = at;
+        while (at < stop && *at != '=' && !isSpace(*at))
+            ++at;
+        const std::string_view qualified(name, static_cast<std::size_t>(at - name));
+        while (at < stop && *at != '"' && *at != '\'')
+            ++at;
+        if (at == stop)
+            return nullptr;
+        const char* value = at + 1;
+        const char* close = value;
+        while (close < stop && *close != *at)
+            ++close;
+        if (close == stop || !visit(qualified, std::string_view(value, static_cast<std::size_t>(close - value))))
+            return nullptr;
+        at = close + 1;
+    }
+}
+
+// The attributes of the start tag named by tag, up to stop; nothing when the tag does not end before stop.
+std::optional<TagBody> ReadTagBody(const TagName& tag, const char* stop);
+
+// The qualified name of the element that holds the element whose start tag opens at open, read backwards in
+// text that starts at begin and holds no comment, CDATA section or processing instruction from there to open;
+// nothing when no parent is found within a few dozen tags.
+std::optional<std::string_view> ParentName(const char* begin, const char* open);
+
+} // namespace engine::ooxml
