@@ -198,14 +198,14 @@ void DocumentState::load(const std::string& part)
         return;
     ooxml::PartText text;
     if (m_reader != nullptr)
-        text.read = [&](std::string_view utf8, bool mayDeclareBelowRoot) {
-            m_reader->readText(part, utf8, mayDeclareBelowRoot);
+        text.read = [&](std::string_view utf8, bool mayRebindBelowRoot) {
+            m_reader->readText(part, utf8, mayRebindBelowRoot);
         };
     m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &text);
     if (!text.mayHoldRevisions)
         m_withoutRevisions.insert(part);
-    if (!text.mayDeclareBelowRoot)
-        m_declaredOnRoot.insert(part);
+    if (!text.mayRebindBelowRoot)
+        m_boundOnRoot.insert(part);
 }
 
 ooxml::PartTree DocumentState::parseUnkept(const std::string& part) const
@@ -268,14 +268,14 @@ void DocumentState::markChanged(const std::string& part)
 {
     m_changed.insert(part);
     m_withoutRevisions.erase(part);
-    m_declaredOnRoot.erase(part);
+    m_boundOnRoot.erase(part);
 }
 
 ooxml::PartNames DocumentState::namesOf(const std::string& part)
 {
     const pugi::xml_node partRoot = root(part);
-    return ooxml::PartNames(partRoot, m_declaredOnRoot.count(part) != 0 ? ooxml::Declarations::OnRootOnly
-                                                                        : ooxml::Declarations::Anywhere);
+    return ooxml::PartNames(partRoot, m_boundOnRoot.count(part) != 0 ? ooxml::Declarations::OnRootOnly
+                                                                     : ooxml::Declarations::Anywhere);
 }
 
 bool DocumentState::mayHoldRevisions(const std::string& part) const

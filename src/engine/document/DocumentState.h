@@ -32,8 +32,8 @@ class PartReader
 public:
     virtual ~PartReader() = default;
     // A part's unparsed text in UTF-8, before its tree is built over it (text in other encodings is not handed
-    // on); mayDeclareBelowRoot is false when the text certainly declares namespaces on its root element only.
-    virtual void readText(const std::string& part, std::string_view text, bool mayDeclareBelowRoot) = 0;
+    // on); mayRebindBelowRoot is false when the root's declarations certainly tell what every name means.
+    virtual void readText(const std::string& part, std::string_view text, bool mayRebindBelowRoot) = 0;
     // A header's or footer's tree, which the opening does not keep.
     virtual void readHeaderOrFooter(const std::string& part, pugi::xml_node root, const ooxml::PartNames& names) = 0;
     // How many section properties the part's text holds, when the reader counted them.
@@ -128,8 +128,8 @@ private:
     std::string m_appProperties;
     // Parts whose text as read holds no tracked-change element; the passes skip them until they change.
     std::unordered_set<std::string> m_withoutRevisions;
-    // Parts whose text as read declares namespaces on the root element only.
-    std::unordered_set<std::string> m_declaredOnRoot;
+    // Parts whose text as read binds every prefix below the root as the root does.
+    std::unordered_set<std::string> m_boundOnRoot;
     ooxml::StoryList m_stories;
     // A mail merge has thousands of headers and footers, and every tree costs tens of kilobytes however
     // small the part; their trees are held only while they are worked on.

@@ -2,6 +2,7 @@
 #include "engine/ooxml/RevisionCatalogue.h"
 
 #include "engine/ooxml/Namespaces.h"
+#include "engine/ooxml/TagScan.h"
 #include "engine/ooxml/TreeWalk.h"
 
 #include <algorithm>
@@ -492,7 +493,7 @@ bool MayHoldRevisionElements(std::string_view xml)
     return false;
 }
 
-bool MayDeclareNamespacesBelowRoot(std::string_view xml)
+bool MayRebindNamespacesBelowRoot(std::string_view xml)
 {
     if (LooksWideEncoded(xml))
         return true;
@@ -513,34 +514,63 @@ bool MayDeclareNamespacesBelowRoot(std::string_view xml)
     }
     if (xml.substr(at).starts_with("<!"))
         return true;
-    // It ends at the first '>' outside an attribute value: when the text up to the first '>' holds only
-    // double quotes, in pairs, that '>' is outside every value, which a count tells without following the
-    // values one by one. A root tag longer than this (hundreds of thousands of declarations) is not looked
-    // at: its declarations cost far more to read than a walk of the tree below it.
-    constexpr std::size_t kLongestRootTag = 64 * 1024;
-    const std::size_t end = xml.find('>', at);
-    if (end == std::string_view::npos || end - at > kLongestRootTag)
+    // A root tag longer than this (hundreds of thousands of declarations) is not looked at: its declarations
+    // cost far more to read than a walk of the tree below it.
+    constexpr std::ptrdiff_t kLongestRootTag = 64 * 1024;
+    const char* const stop = xml.data() + xml.size();
+    const char* const open = xml.data() + at;
+    std::vector<std::pair<std::string_view, Ns>> bound; // by the root
+    bool doubtful = false;
+    const char* close = WalkAttributes(
+        tagscan::ReadName(open, open + 1, stop, false), stop, [&](std::string_view name, std::string_view value) {
+            if (name.data() - open > kLongestRootTag)
+                return false;
+            if (name == "xmlns" || name.starts_with("xmlns:")) {
+                bound.emplace_back(name.substr(std::min<std::size_t>(name.size(), 6)), NamespaceOfUri(value));
+                doubtful = doubtful || value.find('&') != std::string_view::npos;
+            }
+            return true;
+        });
+    if (close == nullptr || close - open > kLongestRootTag || doubtful)
         return true;
-    const std::string_view tag = xml.substr(at, end - at);
-    const bool singleQuotes = tag.find('\'') != std::string_view::npos;
-    std::size_t doubleQuotes = 0;
-    for (auto quote = tag.find('"'); quote != std::string_view::npos; quote = tag.find('"', quote + 1))
-        ++doubleQuotes;
-    if (!singleQuotes && doubleQuotes % 2 == 0) {
-        at = end;
-    } else {
-        char quote = '\0';
-        for (++at; at < xml.size(); ++at) {
-            const char byte = xml[at];
-            if (quote != '\0')
-                quote = byte == quote ? '\0' : quote;
-            else if (byte == '"' || byte == '\'')
-                quote = byte;
-            else if (byte == '>')
-                break;
-        }
+    const auto boundByRoot = [&](std::string_view prefix) {
+        for (const auto& [declared, ns] : bound)
+            if (declared == prefix)
+                return ns;
+        return Ns::Other;
+    };
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    // Every later "xmlns" after a space is read as a declaration, as every real one is (one in text or in
+    // a value only makes the answer more cautious); one binding a prefix to another namespace than the root
+    // does may change what names mean below it.
+    for (auto found = xml.find("xmlns", static_cast<std::size_t>(close - xml.data())); found != std::string_view::npos;
+         found = xml.find("xmlns", found + 5)) {
+        if (!isSpace(xml[found - 1]))
+            continue;
+        std::size_t next = found + 5;
+        std::size_t prefixEnd = next;
+        if (next < xml.size() && xml[next] == ':')
+            for (prefixEnd = ++next; prefixEnd < xml.size() && IsNameByte(static_cast<unsigned char>(xml[prefixEnd]));)
+                ++prefixEnd;
+        const std::string_view prefix = xml.substr(next, prefixEnd - next);
+        next = prefixEnd;
+        while (next < xml.size() && isSpace(xml[next]))
+            ++next;
+        if (next == xml.size() || xml[next] != '=')
+            continue;
+        ++next;
+        while (next < xml.size() && isSpace(xml[next]))
+            ++next;
+        if (next == xml.size() || (xml[next] != '"' && xml[next] != '\''))
+            continue;
+        const auto valueEnd = xml.find(xml[next], next + 1);
+        if (valueEnd == std::string_view::npos)
+            return true;
+        const std::string_view uri = xml.substr(next + 1, valueEnd - next - 1);
+        if (uri.find('&') != std::string_view::npos || NamespaceOfUri(uri) != boundByRoot(prefix))
+            return true;
     }
-    return at >= xml.size() || xml.find("xmlns", at) != std::string_view::npos;
+    return false;
 }
 
 } // namespace engine::ooxml

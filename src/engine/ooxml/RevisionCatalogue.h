@@ -78,7 +78,7 @@ struct ElementName
     bool isW(std::string_view name) const { return is(Ns::W, name); }
 };
 
-// Where a part declares its namespaces, when that is known before its tree is read.
+// Where a part binds its prefixes, when that is known before its tree is read.
 enum class Declarations { Anywhere, OnRootOnly };
 
 // Maps the prefixes declared in one part to the namespaces above, wherever the part declares them. A prefix
@@ -88,9 +88,9 @@ class PartNames
 {
 public:
     // Reads every namespace declaration under root and on its ancestors; with OnRootOnly (the part's text
-    // declares none below the root) only those on root and its ancestors.
+    // binds no prefix below the root otherwise than the root does) only those on root and its ancestors.
     explicit PartNames(pugi::xml_node root, Declarations declarations = Declarations::Anywhere);
-    // The prefixes (prefix, namespace URI) a root element declares, for a part that declares none below it.
+    // The prefixes (prefix, namespace URI) a root element declares, for a part that binds none otherwise below it.
     explicit PartNames(const std::vector<std::pair<std::string_view, std::string_view>>& rootDeclarations);
     // Namespace of an element or attribute name such as "w:p"; Other for a prefix bound to different
     // namespaces in different places, which only the element using it can tell.
@@ -183,8 +183,9 @@ bool HoldsRevisionElements(pugi::xml_node root, const PartNames& names);
 // holding some.
 bool MayHoldRevisionElements(std::string_view xml);
 
-// False only when the unparsed XML text certainly declares no namespace below its root element: no "xmlns"
-// follows the root's start tag. Text in an encoding other than UTF-8 or Latin-1 counts as declaring some.
-bool MayDeclareNamespacesBelowRoot(std::string_view xml);
+// False only when the unparsed XML text certainly binds no prefix below its root element to another of the
+// namespaces told apart than its root does: then the root's declarations tell what every name means. Text in
+// an encoding other than UTF-8 or Latin-1 counts as binding some.
+bool MayRebindNamespacesBelowRoot(std::string_view xml);
 
 } // namespace engine::ooxml

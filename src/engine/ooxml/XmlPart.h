@@ -14,14 +14,14 @@
 namespace engine::ooxml {
 
 // What the text of a part tells before it is parsed, which is cheaper than searching the tree afterwards
-// (see MayHoldRevisionElements and MayDeclareNamespacesBelowRoot).
+// (see MayHoldRevisionElements and MayRebindNamespacesBelowRoot).
 struct PartText
 {
     bool mayHoldRevisions = true;
-    bool mayDeclareBelowRoot = true;
+    bool mayRebindBelowRoot = true;
     // When set, given the text as UTF-8 just before it is parsed (not text in UTF-16 or UTF-32), in place of
     // looking for tracked changes in it.
-    std::function<void(std::string_view utf8, bool mayDeclareBelowRoot)> read;
+    std::function<void(std::string_view utf8, bool mayRebindBelowRoot)> read;
 };
 
 // Frees a parsed part's tree and then the text the tree was parsed in, in that order. The text was allocated

@@ -105,27 +105,37 @@ TEST(RevisionCatalogue, TellsUnparsedTextThatCannotHoldRevisions)
         EXPECT_EQ(engine::ooxml::MayHoldRevisionElements(c.xml), c.may) << c.name;
 }
 
-TEST(RevisionCatalogue, TellsUnparsedTextThatDeclaresNamespacesOnTheRootOnly)
+TEST(RevisionCatalogue, TellsUnparsedTextWhoseRootBindsEveryPrefix)
 {
-    // A part judged to declare on its root only has its other elements' declarations never read, so any
-    // doubt must answer "may declare below".
+    // A part judged to bind its prefixes on its root alone has its other elements' declarations never read, so
+    // any doubt must answer "may rebind below".
     struct Case
     {
         const char* name;
         std::string xml;
         bool may;
     };
+    const std::string w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    const std::string w14 = "http://schemas.microsoft.com/office/word/2010/wordml";
     const Case cases[] = {
         {"root only", R"(<?xml version="1.0"?><w:document xmlns:w="u" xmlns:r="v"><w:body/></w:document>)", false},
         {"self-closing root", R"(<w:hdr xmlns:w="u"/>)", false},
-        {"attribute named like one", R"(<w:p xmlns:w="u"><w:r w:xmlnsLike="1"/></w:p>)", true},
-        {"on a child", R"(<w:p xmlns:w="u"><w:r xmlns:x="v"/></w:p>)", true},
-        {"default namespace on a child", R"(<w:p xmlns:w="u"><r xmlns="v"/></w:p>)", true},
-        {"'>' inside a value of the root", R"(<w:p xmlns:w="u" w:a="a>b"><w:r xmlns:x="v"/></w:p>)", true},
-        {"'>' inside a single-quoted value", R"(<w:p w:a='">'><w:r xmlns:x="v"/></w:p>)", true},
+        {"attribute named like one",
+         R"(<w:p xmlns:w=")" + w + R"("><w:r w:xmlns="u" w:a=" xmlns:w=')" + w + R"('"/></w:p>)", false},
+        {"another namespace on a child", R"(<w:p xmlns:w=")" + w + R"("><w:r xmlns:x="v"/></w:p>)", false},
+        {"the root's binding again on a child", "<w:p xmlns:w='" + w + R"('><w:r xmlns:w = ")" + w + R"("/></w:p>)",
+         false},
+        {"a kept prefix rebound on a child", R"(<w:p xmlns:w=")" + w + R"("><w:r xmlns:w="v"/></w:p>)", true},
+        {"a prefix for a kept namespace first bound on a child",
+         R"(<w:p xmlns:w=")" + w + R"("><w:r xmlns:v=")" + w14 + R"("/></w:p>)", true},
+        {"the default namespace bound on a child", R"(<w:p xmlns:w=")" + w + R"("><r xmlns=")" + w + R"("/></w:p>)",
+         true},
+        {"a reference in a namespace", R"(<w:p xmlns:w=")" + w + R"("><w:r xmlns:x="a&amp;b"/></w:p>)", true},
+        {"'>' inside a value of the root", R"(<w:p xmlns:w="u" w:a="a>b"><w:r xmlns:w=")" + w + R"("/></w:p>)", true},
+        {"'>' inside a single-quoted value", R"(<w:p w:a='">'><w:r xmlns:w=")" + w + R"("/></w:p>)", true},
         {"instruction and comment before the root", R"(<?pi <a xmlns:x="v"?><!-- <b " --><w:p xmlns:w="u"/>)", false},
-        {"comment before the root hiding a quote", R"(<!-- <a " --><w:p><w:r xmlns:x="v"/></w:p>)", true},
-        {"text naming one", R"(<w:p xmlns:w="u"><w:t>xmlns</w:t></w:p>)", true},
+        {"comment before the root hiding a quote", R"(<!-- <a " --><w:p><w:r xmlns:w=")" + w + R"("/></w:p>)", true},
+        {"text naming one", R"(<w:p xmlns:w="u"><w:t>xmlns</w:t><w:t> xmlns:w=")" + w + R"("</w:t></w:p>)", true},
         {"DOCTYPE", R"(<!DOCTYPE w:p><w:p xmlns:w="u"/>)", true},
         {"root cut off", R"(<w:p xmlns:w="u)", true},
         {"no element", "<?xml version=\"1.0\"?>", true},
@@ -133,5 +143,5 @@ TEST(RevisionCatalogue, TellsUnparsedTextThatDeclaresNamespacesOnTheRootOnly)
         {"root tag too long to look at", "<w:p" + std::string(70000, ' ') + "/>", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(engine::ooxml::MayDeclareNamespacesBelowRoot(c.xml), c.may) << c.name;
+        EXPECT_EQ(engine::ooxml::MayRebindNamespacesBelowRoot(c.xml), c.may) << c.name;
 }
