@@ -66,7 +66,6 @@ template <class Element>
 void countChange(const ooxml::RevisionName& revision, const Element& element, ChangeKinds& kinds)
 {
     const std::string_view local = revision.local;
-    const bool moved = local.find("move") != std::string_view::npos || local.find("Move") != std::string_view::npos;
     switch (revision.role) {
     case Role::Inserted:
     case Role::Deleted:
@@ -74,7 +73,7 @@ void countChange(const ooxml::RevisionName& revision, const Element& element, Ch
     case Role::WrapperDelStart:
         if (revision.ns == Ns::W14)
             ++kinds.other;
-        else if (moved)
+        else if (local.starts_with("move") || local.starts_with("customXmlMove"))
             ++kinds.moves;
         else if (element.parentIsW("trPr"))
             ++kinds.tableRows;
@@ -240,7 +239,7 @@ ooxml::SplitName splitName(std::string_view name)
     return {{}, name};
 }
 
-// Scans a story's text with a tally, for a part that declares its namespaces on its root alone. Most tags are
+// Scans a story's text with a tally, for a part whose root's declarations tell what every name means. Most tags are
 // only named: a region ends at the end tag that closes the element it started at, and a parent is read
 // backwards from the few elements whose parent counts. Where the text does not tell what the tree would
 // (a value with a reference or a line end, a parent not found nearby), the scan gives up.
@@ -297,8 +296,8 @@ private:
                 if (split.local != local || m_scan.m_names->nsOfPrefix(split.prefix) != Ns::W)
                     return true;
                 // The parser replaces references and turns line ends and tabs into spaces.
-                if (value.find_first_of("&\t\n\r") != std::string_view::npos)
-                    m_scan.m_unreadable = true;
+                for (const char c : value)
+                    m_scan.m_unreadable = m_scan.m_unreadable || c == '&' || c == '\t' || c == '\n' || c == '\r';
                 found = value;
                 return false;
             });
@@ -500,9 +499,9 @@ void forEachPropertyOf(const DocumentState& document, const std::vector<ooxml::R
 
 } // namespace
 
-void StoryScans::readText(const std::string& part, std::string_view text, bool mayDeclareBelowRoot)
+void StoryScans::readText(const std::string& part, std::string_view text, bool mayRebindBelowRoot)
 {
-    if (mayDeclareBelowRoot)
+    if (mayRebindBelowRoot)
         return;
     if (auto found = scanStory(text))
         m_found[part] = std::move(*found);

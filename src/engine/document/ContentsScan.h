@@ -31,7 +31,7 @@ struct StoryFindings
 class StoryScans : public PartReader
 {
 public:
-    void readText(const std::string& part, std::string_view text, bool mayDeclareBelowRoot) override;
+    void readText(const std::string& part, std::string_view text, bool mayRebindBelowRoot) override;
     void readHeaderOrFooter(const std::string& part, pugi::xml_node root, const ooxml::PartNames& names) override;
     std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const override;
     // What part holds, or nullptr when it was not read.

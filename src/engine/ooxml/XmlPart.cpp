@@ -16,6 +16,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::ooxml {
 
 namespace {
@@ -131,10 +135,24 @@ std::optional<std::size_t> firstDisallowedCharacter(std::string_view text)
 {
     const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
-    // Nearly all of a part is printable ASCII: such bytes are passed over 32 at a time, in four words whose
-    // high bits flag a byte of 0x80 or more, or below a space. A block that is not is checked a character
-    // at a time.
+    // Nearly all of a part is ASCII text, printable or line ends and tabs: such bytes are passed over 32 at a
+    // time. A block that is not is checked a character at a time.
     constexpr std::size_t kBlock = 32;
+#if defined(__SSE2__)
+    const auto printableAscii = [&](std::size_t at) {
+        int flagged = 0;
+        for (std::size_t half = 0; half < kBlock; half += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + half));
+            const auto is = [&](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
+            const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, _mm_set1_epi8(0x1F)), block);
+            const __m128i lineEndOrTab = _mm_or_si128(is('\n'), _mm_or_si128(is('\r'), is('\t')));
+            // The high bit of a byte of 0x80 or more flags it as it stands.
+            flagged |= _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(lineEndOrTab, control), block));
+        }
+        return flagged == 0;
+    };
+#else
+    // Four words whose high bits flag a byte of 0x80 or more, or below a space.
     const auto printableAscii = [&](std::size_t at) {
         std::uint64_t words[kBlock / 8];
         std::memcpy(words, bytes + at, kBlock);
@@ -145,6 +163,7 @@ std::optional<std::size_t> firstDisallowedCharacter(std::string_view text)
             flagged |= word | ((word - kOnes * 0x20) & ~word);
         return (flagged & kHighBits) == 0;
     };
+#endif
     for (std::size_t at = 0; at < size;) {
         if (at + kBlock <= size && printableAscii(at)) {
             at += kBlock;
@@ -192,7 +211,7 @@ PartTree parse(const package::PackageReader& package, const std::string& part, s
     const std::string lineBreak = lineBreakAfterDeclaration(text);
     // Parsing in place overwrites the text, so it is looked at first.
     if (facts != nullptr) {
-        facts->mayDeclareBelowRoot = MayDeclareNamespacesBelowRoot(text);
+        facts->mayRebindBelowRoot = MayRebindNamespacesBelowRoot(text);
         facts->mayHoldRevisions = facts->read || MayHoldRevisionElements(text);
     }
     // UTF-16 and UTF-32 are told by their byte order mark or zero bytes, which pugixml reads itself; 8-bit
@@ -222,7 +241,7 @@ PartTree parse(const package::PackageReader& package, const std::string& part, s
                         "control character) at byte offset " + std::to_string(*offset) + ".");
     }
     if (facts != nullptr && facts->read && encoding == pugi::encoding_utf8)
-        facts->read(std::string_view(static_cast<const char*>(buffer.get()), size), facts->mayDeclareBelowRoot);
+        facts->read(std::string_view(static_cast<const char*>(buffer.get()), size), facts->mayRebindBelowRoot);
     PartTree document(new pugi::xml_document, TreeThenText(buffer.get()));
     buffer.release();
     const pugi::xml_parse_result result =

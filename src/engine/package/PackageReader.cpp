@@ -7,6 +7,7 @@
 #include "engine/package/PackageLimits.h"
 
 #include <algorithm>
+#include <libdeflate.h>
 #include <memory>
 #include <new>
 #include <zlib.h>
@@ -147,6 +148,33 @@ void unpackChecked(zip_t* archive, std::uint64_t index, std::uint16_t method, st
         throw Error(where + " does not match its checksum; it is not processed.");
 }
 
+// Inflates a deflated entry of packedSize bytes whole into the declared bytes at into, with libdeflate,
+// about twice as fast as zlib piece by piece, and checks its checksum. False when anything is amiss: the piece
+// by piece unpacker then tells what.
+bool inflateWhole(zip_t* archive, std::uint64_t index, std::uint64_t packedSize, std::uint64_t declared,
+                  std::uint32_t crc, unsigned char* into, libdeflate_decompressor* decompressor)
+{
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> entry(zip_fopen_index(archive, index, ZIP_FL_COMPRESSED),
+                                                             &zip_fclose);
+    if (!entry)
+        return false;
+    const auto packed = std::make_unique_for_overwrite<unsigned char[]>(packedSize + 1);
+    std::uint64_t done = 0;
+    while (done <= packedSize) {
+        const zip_int64_t got = zip_fread(entry.get(), packed.get() + done, packedSize + 1 - done);
+        if (got <= 0)
+            break;
+        done += static_cast<std::uint64_t>(got);
+    }
+    std::size_t unpacked = 0;
+    // Bytes after the end of the stream are left alone, as libzip leaves them.
+    std::size_t used = 0;
+    return done == packedSize &&
+           libdeflate_deflate_decompress_ex(decompressor, packed.get(), packedSize, into, declared, &used, &unpacked) ==
+               LIBDEFLATE_SUCCESS &&
+           unpacked == declared && Crc32(0, into, unpacked) == crc;
+}
+
 } // namespace
 
 std::string ZipErrorText(int code)
@@ -225,6 +253,7 @@ PackageReader::PackageReader(const std::string& path) : m_path(path)
                             " differ only in case, so they name the same part; it is not processed.");
             m_entries.emplace_back(stat.name);
             m_sizes.push_back(stat.size);
+            m_packedSizes.push_back(stat.comp_size);
             m_checked.push_back(false);
             m_crcs.push_back((stat.valid & ZIP_STAT_CRC) != 0 ? stat.crc : 0);
             m_methods.push_back((stat.valid & (ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD)) ==
@@ -236,6 +265,11 @@ PackageReader::PackageReader(const std::string& path) : m_path(path)
         zip_discard(m_archive);
         throw;
     }
+}
+
+void PackageReader::FreeDecompressor::operator()(libdeflate_decompressor* decompressor) const
+{
+    libdeflate_free_decompressor(decompressor);
 }
 
 PackageReader::~PackageReader()
@@ -298,8 +332,15 @@ void PackageReader::read(const std::string& name, std::uint64_t maxBytes,
     }
     const auto size = static_cast<std::size_t>(declared);
     char* bytes = allocate(size);
-    unpackChecked(m_archive, *index, m_methods[*index], declared, m_crcs[*index],
-                  Quoted(m_path) + " is damaged: its part /" + name, reinterpret_cast<unsigned char*>(bytes));
+    auto* into = reinterpret_cast<unsigned char*>(bytes);
+    // A part is inflated whole where its packed bytes are no more than deflate ever makes of its size.
+    const std::uint64_t packedSize = m_packedSizes[*index];
+    if (!m_decompressor)
+        m_decompressor.reset(libdeflate_alloc_decompressor());
+    if (m_methods[*index] != ZIP_CM_DEFLATE || packedSize > declared + declared / 8 + 1024 || !m_decompressor ||
+        !inflateWhole(m_archive, *index, packedSize, declared, m_crcs[*index], into, m_decompressor.get()))
+        unpackChecked(m_archive, *index, m_methods[*index], declared, m_crcs[*index],
+                      Quoted(m_path) + " is damaged: its part /" + name, into);
     m_checked[*index] = true;
     if (kept != m_kept.end())
         kept->second.emplace(bytes, size);

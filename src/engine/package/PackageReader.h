@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+struct libdeflate_decompressor;
 
 namespace engine::package {
 
@@ -56,12 +59,18 @@ private:
     zip_t* m_archive = nullptr;
     std::vector<std::string> m_entries;
     std::vector<std::uint64_t> m_sizes;
+    std::vector<std::uint64_t> m_packedSizes;
     std::vector<std::uint32_t> m_crcs;
     std::vector<std::uint16_t> m_methods; // compression method, or ZIP_CM_DEFAULT when unknown
     mutable std::vector<bool> m_checked;
     mutable std::unordered_map<std::uint64_t, std::optional<std::string>> m_kept; // empty until read
     std::unordered_map<std::string, std::uint64_t> m_index;
     std::unordered_map<std::string, std::uint64_t> m_partIndex; // keyed by the name in ASCII lower case
+    struct FreeDecompressor
+    {
+        void operator()(libdeflate_decompressor* decompressor) const;
+    };
+    mutable std::unique_ptr<libdeflate_decompressor, FreeDecompressor> m_decompressor; // made on first need
 };
 
 } // namespace engine::package

@@ -214,11 +214,13 @@ TEST(DeclaredEncodings, BytesThatAreNoXmlCharacterAreRefused)
                                    MainPart(R"(<?xml version="1.0" encoding="windows-1252"?>)", "bell\x07"),
                                    MainPart(R"(<?xml version="1.0" encoding="ISO-8859-1"?>)", "bell\x07"),
                                    Utf16(MainPart(R"(<?xml version="1.0" encoding="UTF-16"?>)", "bell\x07"), false)};
-    // Printable text is passed over 32 bytes at a time: the fault is seen in each of the 32 places, also
-    // after a character that runs across the end of a block.
+    // Printable text, line ends and tabs are passed over 32 bytes at a time: the fault is seen in each of the
+    // 32 places, also after a character that runs across the end of a block, and beside the control
+    // characters that are allowed.
     for (std::size_t offset = 0; offset < 32; ++offset) {
         parts.push_back(MainPart(utf8, std::string(offset, 'x') + "\x1F" + std::string(64, 'y')));
         parts.push_back(MainPart(utf8, std::string(offset, 'x') + "\xE2\x82\xAC\x1F" + std::string(64, 'y')));
+        parts.push_back(MainPart(utf8, std::string(offset, '\n') + "\t\r\x0B" + std::string(64, '\t')));
     }
     for (const auto& part : parts) {
         SCOPED_TRACE(part);
