@@ -6,6 +6,7 @@
 #include "engine/ooxml/TagScan.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -56,11 +57,6 @@ private:
     const char* m_lastWhere = nullptr;
 };
 
-constexpr std::uint64_t LengthBit(std::string_view local)
-{
-    return std::uint64_t{1} << local.size();
-}
-
 // Counts one tracked change by its kind; the parent is asked about only where it decides the kind.
 template <class Element>
 void countChange(const ooxml::RevisionName& revision, const Element& element, ChangeKinds& kinds)
@@ -102,8 +98,9 @@ void countChange(const ooxml::RevisionName& revision, const Element& element, Ch
 }
 
 // Tallies one story part element by element in document order, from its tree or from its text: its tracked
-// changes, the authors of its changes, its hidden runs and its frame properties. Most elements are told apart
-// by the length of their local name alone; the namespace is asked of the few that pass.
+// changes, the authors of its changes, its hidden runs, its frame properties and its section properties. Most
+// elements are told apart by the length and ends of their local name alone; the namespace is asked of the few
+// that pass.
 class StoryTally
 {
 public:
@@ -115,8 +112,7 @@ public:
     template <class Element> void visit(Element& element)
     {
         const ooxml::SplitName split = element.split();
-        const std::size_t length = split.local.size();
-        if (length >= 64 || (kLengths & (std::uint64_t{1} << length)) == 0)
+        if (!kLookedFor.mayBe(split.local))
             return;
         if (const ooxml::RevisionName* revision = ooxml::RevisionNamed(split.local)) {
             if (!element.in(split.prefix, revision->ns))
@@ -143,16 +139,21 @@ public:
         }
     }
 
-    // Bit n is set when a local name looked for is n bytes long.
-    static const std::uint64_t kLengths;
+    // The local names looked for, besides the catalogue's.
+    static constexpr std::array<std::string_view, 4> kOthers{"txbxContent", "framePr", "sectPr", "vanish"};
+    static const ooxml::LocalNameFilter kLookedFor;
 
 private:
     StoryFindings& m_found;
     People m_people;
 };
 
-const std::uint64_t StoryTally::kLengths = ooxml::RevisionNameLengths() | LengthBit("txbxContent") |
-                                           LengthBit("framePr") | LengthBit("sectPr") | LengthBit("vanish");
+const ooxml::LocalNameFilter StoryTally::kLookedFor = [] {
+    ooxml::LocalNameFilter filter = ooxml::RevisionNameFilter();
+    for (const std::string_view local : kOthers)
+        filter.add(local);
+    return filter;
+}();
 
 // Walks a tree with a tally: the regions are the subtrees below the depths where they start.
 class TreeTally : public pugi::xml_tree_walker
@@ -332,11 +333,10 @@ private:
         mutable std::optional<ooxml::TagBody> m_body;
     };
 
-    // Nearly every tag is passed over on its name's length alone; the others are looked at out of line.
+    // Nearly every tag is passed over on its name alone; the others are looked at out of line.
     bool startTag(const ooxml::TagName& tag, StoryFindings& found)
     {
-        const std::size_t length = tag.local.size();
-        if (m_root != nullptr && !inRegion() && (length >= 64 || (m_lengths & (std::uint64_t{1} << length)) == 0))
+        if (m_root != nullptr && !inRegion() && !kLookedFor.mayBe(tag.local))
             return true;
         return lookAt(tag, found);
     }
@@ -391,8 +391,8 @@ private:
     }
 
     StoryTally& m_tally;
-    // The lengths of the local names the tally looks for, and table row properties'.
-    const std::uint64_t m_lengths = StoryTally::kLengths | LengthBit("trPr");
+    // The local names the tally looks for, and table row properties'.
+    static const ooxml::LocalNameFilter kLookedFor;
     const char* const m_stop;
     std::string_view m_text;
     std::optional<ooxml::PartNames> m_names;
@@ -404,6 +404,12 @@ private:
     Region m_snapshot;
 };
 
+const ooxml::LocalNameFilter TextTally::kLookedFor = [] {
+    ooxml::LocalNameFilter filter = StoryTally::kLookedFor;
+    filter.add("trPr");
+    return filter;
+}();
+
 // Tallies a story from its text; nothing when only its tree can tell.
 std::optional<StoryFindings> scanStory(std::string_view text)
 {
@@ -414,26 +420,32 @@ std::optional<StoryFindings> scanStory(std::string_view text)
     return found;
 }
 
+void addPeople(const std::vector<Person>& found, People& people)
+{
+    for (const Person& person : found)
+        for (const std::string& where : person.where)
+            people.add(person.name, where.c_str());
+}
+
+void addKinds(ChangeKinds& sum, const ChangeKinds& more)
+{
+    for (auto field : {&ChangeKinds::insertions, &ChangeKinds::deletions, &ChangeKinds::moves, &ChangeKinds::formatting,
+                       &ChangeKinds::tableRows, &ChangeKinds::tableCells, &ChangeKinds::other})
+        sum.*field += more.*field;
+}
+
 // Adds a story part's findings to contents and people; returns whether it has frame properties.
 bool addFindings(const StoryFindings& found, StoryKind kind, Contents& contents, People& people)
 {
     if (kind == StoryKind::Headers && found.footer)
         kind = StoryKind::Footers;
-    const auto add = [](ChangeKinds& sum, const ChangeKinds& more) {
-        for (auto field :
-             {&ChangeKinds::insertions, &ChangeKinds::deletions, &ChangeKinds::moves, &ChangeKinds::formatting,
-              &ChangeKinds::tableRows, &ChangeKinds::tableCells, &ChangeKinds::other})
-            sum.*field += more.*field;
-    };
-    add(contents.changesIn(kind), found.outsideTextBoxes);
+    addKinds(contents.changesIn(kind), found.outsideTextBoxes);
     // Text boxes are a story of their own only in the main text.
-    add(contents.changesIn(kind == StoryKind::Main ? StoryKind::TextBoxes : kind), found.inTextBoxes);
+    addKinds(contents.changesIn(kind == StoryKind::Main ? StoryKind::TextBoxes : kind), found.inTextBoxes);
     // Style and list definitions are not text: a hidden style only hides what uses it.
     if (kind != StoryKind::Styles && kind != StoryKind::Numbering)
         contents.hiddenText += found.hiddenText;
-    for (const Person& person : found.people)
-        for (const std::string& where : person.where)
-            people.add(person.name, where.c_str());
+    addPeople(found.people, people);
     return found.frameProperties;
 }
 
@@ -499,18 +511,37 @@ void forEachPropertyOf(const DocumentState& document, const std::vector<ooxml::R
 
 } // namespace
 
-void StoryScans::readText(const std::string& part, std::string_view text, bool mayRebindBelowRoot)
+void StoryScans::readText(const std::string& part, const StoryText& text)
 {
-    if (mayRebindBelowRoot)
+    if (text.mayRebindBelowRoot)
         return;
-    if (auto found = scanStory(text))
+    auto found = scanStory(text.utf8);
+    if (!found)
+        return;
+    if (!text.headerOrFooter) {
         m_found[part] = std::move(*found);
+        return;
+    }
+    addHeaderOrFooter(*found);
+    m_headerOrFooterRead = part;
 }
 
-void StoryScans::readHeaderOrFooter(const std::string& part, pugi::xml_node root, const ooxml::PartNames& names)
+void StoryScans::readHeaderOrFooter(const std::string& part, pugi::xml_node root, ooxml::Declarations declarations)
 {
-    if (m_found.count(part) == 0)
-        m_found[part] = walkStory(root, names);
+    // The opening hands on each header or footer's text and then its tree.
+    if (part != m_headerOrFooterRead)
+        addHeaderOrFooter(walkStory(root, ooxml::PartNames(root, declarations)));
+    m_headerOrFooterRead.clear();
+}
+
+void StoryScans::addHeaderOrFooter(const StoryFindings& found)
+{
+    StoryFindings& sum = found.footer ? m_footers : m_headers;
+    addKinds(sum.outsideTextBoxes, found.outsideTextBoxes);
+    addKinds(sum.outsideTextBoxes, found.inTextBoxes);
+    sum.hiddenText += found.hiddenText;
+    People people(m_headerAndFooterPeople);
+    addPeople(found.people, people);
 }
 
 std::optional<std::size_t> StoryScans::sectionPropertiesIn(const std::string& part) const
@@ -542,10 +573,16 @@ void ScanPackage(DocumentState& document, Contents& contents, const StoryScans* 
     };
     if (story(stories.main, StoryKind::Main))
         contents.frames = document.frames().size();
-    // One header or footer tree at a time: a mail merge has thousands.
-    for (const auto& part : stories.headersAndFooters) {
-        story(part, StoryKind::Headers);
-        document.releaseHeadersAndFooters();
+    if (scans != nullptr) {
+        addFindings(scans->headers(), StoryKind::Headers, contents, people);
+        addFindings(scans->footers(), StoryKind::Footers, contents, people);
+        addPeople(scans->headerAndFooterPeople(), people);
+    } else {
+        // One header or footer tree at a time: a mail merge has thousands.
+        for (const auto& part : stories.headersAndFooters) {
+            story(part, StoryKind::Headers);
+            document.releaseHeadersAndFooters();
+        }
     }
     story(stories.footnotes, StoryKind::Footnotes);
     story(stories.endnotes, StoryKind::Endnotes);

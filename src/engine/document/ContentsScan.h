@@ -31,14 +31,26 @@ struct StoryFindings
 class StoryScans : public PartReader
 {
 public:
-    void readText(const std::string& part, std::string_view text, bool mayRebindBelowRoot) override;
-    void readHeaderOrFooter(const std::string& part, pugi::xml_node root, const ooxml::PartNames& names) override;
+    StoryScans() { m_footers.footer = true; }
+    void readText(const std::string& part, const StoryText& text) override;
+    void readHeaderOrFooter(const std::string& part, pugi::xml_node root, ooxml::Declarations declarations) override;
     std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const override;
-    // What part holds, or nullptr when it was not read.
+    // What a story other than the headers and footers holds, or nullptr when it was not read.
     const StoryFindings* find(const std::string& part) const;
+    // What the headers and footers hold together (a mail merge has thousands), their authors in the order the
+    // opening read them.
+    const StoryFindings& headers() const { return m_headers; }
+    const StoryFindings& footers() const { return m_footers; }
+    const std::vector<Person>& headerAndFooterPeople() const { return m_headerAndFooterPeople; }
 
 private:
+    void addHeaderOrFooter(const StoryFindings& found);
+
     std::unordered_map<std::string, StoryFindings> m_found;
+    StoryFindings m_headers;
+    StoryFindings m_footers;
+    std::vector<Person> m_headerAndFooterPeople;
+    std::string m_headerOrFooterRead; // the last header or footer read from its text
 };
 
 // Fills contents' tracked changes, comments, frames, people, hidden text, variables and custom properties,

@@ -126,7 +126,9 @@ DocumentState::DocumentState(const std::string& path, PartReader* reader) : m_pa
         load(part);
         // The stories list the headers and footers right after the main part.
         if (m_reader != nullptr && i >= 1 && i <= m_stories.headersAndFooters.size()) {
-            m_reader->readHeaderOrFooter(part, m_parts.at(part)->document_element(), namesOf(part));
+            m_reader->readHeaderOrFooter(part, m_parts.at(part)->document_element(),
+                                         m_boundOnRoot.count(part) != 0 ? ooxml::Declarations::OnRootOnly
+                                                                        : ooxml::Declarations::Anywhere);
             if (headerOrFooter)
                 m_parts.erase(part);
             continue;
@@ -197,15 +199,25 @@ void DocumentState::load(const std::string& part)
     if (m_parts.count(part) != 0)
         return;
     ooxml::PartText text;
-    if (m_reader != nullptr)
+    if (m_reader != nullptr && isStory(part))
         text.read = [&](std::string_view utf8, bool mayRebindBelowRoot) {
-            m_reader->readText(part, utf8, mayRebindBelowRoot);
+            m_reader->readText(
+                part, {utf8, mayRebindBelowRoot, part != m_stories.main && m_headersAndFooters.count(part) != 0});
         };
     m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &text);
     if (!text.mayHoldRevisions)
         m_withoutRevisions.insert(part);
     if (!text.mayRebindBelowRoot)
         m_boundOnRoot.insert(part);
+}
+
+bool DocumentState::isStory(const std::string& part) const
+{
+    for (const std::string* story : {&m_stories.main, &m_stories.footnotes, &m_stories.endnotes, &m_stories.comments,
+                                     &m_stories.styles, &m_stories.numbering})
+        if (part == *story)
+            return true;
+    return m_headersAndFooters.count(part) != 0;
 }
 
 ooxml::PartTree DocumentState::parseUnkept(const std::string& part) const

@@ -26,16 +26,23 @@
 
 namespace engine {
 
-// What an opening for reading alone does with the parts it loads.
+// A story part's unparsed text as an opening for reading alone hands it on, before its tree is built over it.
+struct StoryText
+{
+    std::string_view utf8;
+    bool mayRebindBelowRoot = true; // false when the root's declarations certainly tell what every name means
+    bool headerOrFooter = false;
+};
+
+// What an opening for reading alone does with the story parts it loads.
 class PartReader
 {
 public:
     virtual ~PartReader() = default;
-    // A part's unparsed text in UTF-8, before its tree is built over it (text in other encodings is not handed
-    // on); mayRebindBelowRoot is false when the root's declarations certainly tell what every name means.
-    virtual void readText(const std::string& part, std::string_view text, bool mayRebindBelowRoot) = 0;
-    // A header's or footer's tree, which the opening does not keep.
-    virtual void readHeaderOrFooter(const std::string& part, pugi::xml_node root, const ooxml::PartNames& names) = 0;
+    // A story part's text (text in UTF-16 or UTF-32 is not handed on).
+    virtual void readText(const std::string& part, const StoryText& text) = 0;
+    // A header's or footer's tree, which the opening does not keep, and where its names are declared.
+    virtual void readHeaderOrFooter(const std::string& part, pugi::xml_node root, ooxml::Declarations declarations) = 0;
     // How many section properties the part's text holds, when the reader counted them.
     virtual std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const = 0;
 };
@@ -107,6 +114,9 @@ public:
 
 private:
     void load(const std::string& part);
+    // True for the parts whose text tells what a document holds: the main text, headers, footers, notes,
+    // comments, styles and list definitions.
+    bool isStory(const std::string& part) const;
     std::optional<std::vector<pugi::xml_node>> sectionsAsCounted();
     void loadPackagePart(const std::string& part);
     void applyRevisionsHeld(const std::vector<std::string>& parts, bool accept);

@@ -389,15 +389,20 @@ const RevisionName* RevisionNamed(std::string_view local)
     return Catalogue().find(local);
 }
 
-std::uint64_t RevisionNameLengths()
+void LocalNameFilter::add(std::string_view local)
 {
-    static const std::uint64_t lengths = [] {
-        std::uint64_t bits = 0;
-        for (const auto& entry : kNames)
-            bits |= std::uint64_t{1} << std::strlen(entry.local);
-        return bits;
-    }();
-    return lengths;
+    if (local.empty() || local.size() >= kLongest)
+        return;
+    m_first[local.size()] |= bitOf(local.front());
+    m_last[local.size()] |= bitOf(local.back());
+}
+
+LocalNameFilter RevisionNameFilter()
+{
+    LocalNameFilter filter;
+    for (const auto& entry : kNames)
+        filter.add(entry.local);
+    return filter;
 }
 
 const RevisionName* FindRevisionName(Ns ns, std::string_view local)

@@ -165,8 +165,29 @@ const RevisionName* FindRevisionName(Ns ns, std::string_view local);
 // The catalogue entry with this local name in whatever namespace, or nullptr: a walk tests the name first
 // and looks up the prefix only for the few elements that pass.
 const RevisionName* RevisionNamed(std::string_view local);
-// Bit n is set when some catalogue entry's local name is n characters long (all are shorter than 64).
-std::uint64_t RevisionNameLengths();
+// A quick test of local names against a set of them, by length and first and last character: true for every
+// name of the set and for few others.
+class LocalNameFilter
+{
+public:
+    void add(std::string_view local);
+    bool mayBe(std::string_view local) const
+    {
+        const std::size_t length = local.size();
+        return length != 0 && length < kLongest && (m_first[length] & bitOf(local.front())) != 0 &&
+               (m_last[length] & bitOf(local.back())) != 0;
+    }
+
+private:
+    static constexpr std::size_t kLongest = 64;
+    static std::uint64_t bitOf(char c) { return std::uint64_t{1} << (static_cast<unsigned char>(c) & 63); }
+
+    std::array<std::uint64_t, kLongest> m_first{};
+    std::array<std::uint64_t, kLongest> m_last{};
+};
+
+// The catalogue's local names (all shorter than 64 characters).
+LocalNameFilter RevisionNameFilter();
 
 // True for the qualified name ("w:ins", "w14:conflictDel"...) of an element that records a tracked
 // change, assuming the usual prefixes.
