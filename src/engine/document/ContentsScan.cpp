@@ -44,12 +44,15 @@ public:
     }
 
 private:
+    // Every tracked change names its author: a loop over a few bytes, not a search per byte.
     static std::string_view trimmed(std::string_view text)
     {
-        const auto first = text.find_first_not_of(" \t\r\n");
-        if (first == std::string_view::npos)
-            return {};
-        return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+        const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        while (!text.empty() && space(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && space(text.back()))
+            text.remove_suffix(1);
+        return text;
     }
 
     std::vector<Person>& m_people;
@@ -344,7 +347,7 @@ private:
     bool endTag(const char* name)
     {
         if (inRegion())
-            leave(ooxml::tagscan::ReadName(name - 2, name, m_stop, true));
+            leave(ooxml::tagscan::ReadName(name - 2, name, m_stop));
         return true;
     }
 

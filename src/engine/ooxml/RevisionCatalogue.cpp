@@ -10,6 +10,10 @@
 #include <cstring>
 #include <unordered_set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::ooxml {
 
 namespace {
@@ -465,6 +469,29 @@ bool IsNameByte(unsigned char byte)
            (byte >= '0' && byte <= '9') || byte == '_' || byte == ':' || byte == '-' || byte == '.';
 }
 
+// The first "xmlns" in text from at on. Sixteen places at a time are tested for its 'x', 'n' and 's' where the
+// processor has SSE2: "xml:space", on every run of text, is passed over without a comparison.
+std::size_t findXmlns(std::string_view text, std::size_t at)
+{
+#if defined(__SSE2__)
+    const auto load = [&](std::size_t offset) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + offset));
+    };
+    for (; at + 16 + 4 <= text.size(); at += 16) {
+        const __m128i x = _mm_cmpeq_epi8(load(at), _mm_set1_epi8('x'));
+        const __m128i n = _mm_cmpeq_epi8(load(at + 3), _mm_set1_epi8('n'));
+        const __m128i s = _mm_cmpeq_epi8(load(at + 4), _mm_set1_epi8('s'));
+        for (auto candidates = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(x, _mm_and_si128(n, s))));
+             candidates != 0; candidates &= candidates - 1) {
+            const std::size_t found = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+            if (text.substr(found, 5) == "xmlns")
+                return found;
+        }
+    }
+#endif
+    return text.find("xmlns", at);
+}
+
 // UTF-16 and UTF-32 text is told by its byte order mark or the zero bytes around its first '<'.
 bool LooksWideEncoded(std::string_view xml)
 {
@@ -527,7 +554,7 @@ bool MayRebindNamespacesBelowRoot(std::string_view xml)
     std::vector<std::pair<std::string_view, Ns>> bound; // by the root
     bool doubtful = false;
     const char* close = WalkAttributes(
-        tagscan::ReadName(open, open + 1, stop, false), stop, [&](std::string_view name, std::string_view value) {
+        tagscan::ReadName(open, open + 1, stop), stop, [&](std::string_view name, std::string_view value) {
             if (name.data() - open > kLongestRootTag)
                 return false;
             if (name == "xmlns" || name.starts_with("xmlns:")) {
@@ -548,8 +575,8 @@ bool MayRebindNamespacesBelowRoot(std::string_view xml)
     // Every later "xmlns" after a space is read as a declaration, as every real one is (one in text or in
     // a value only makes the answer more cautious); one binding a prefix to another namespace than the root
     // does may change what names mean below it.
-    for (auto found = xml.find("xmlns", static_cast<std::size_t>(close - xml.data())); found != std::string_view::npos;
-         found = xml.find("xmlns", found + 5)) {
+    for (auto found = findXmlns(xml, static_cast<std::size_t>(close - xml.data())); found != std::string_view::npos;
+         found = findXmlns(xml, found + 5)) {
         if (!isSpace(xml[found - 1]))
             continue;
         std::size_t next = found + 5;

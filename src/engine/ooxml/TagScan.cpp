@@ -84,7 +84,7 @@ std::optional<std::string_view> ParentName(const char* begin, const char* open)
             ++pending;
             continue;
         }
-        const TagName tag = tagscan::ReadName(before, before + 1, limit, false);
+        const TagName tag = tagscan::ReadName(before, before + 1, limit);
         const auto body = ReadTagBody(tag, limit);
         if (!body)
             return std::nullopt;

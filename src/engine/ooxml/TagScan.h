@@ -3,7 +3,6 @@
 // '<' outside comments, CDATA sections and processing instructions starts a tag.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,7 +21,6 @@ struct TagName
     std::string_view name;   // qualified
     std::string_view prefix; // before the first colon; empty without one
     std::string_view local;  // after it
-    bool end = false;        // an end tag
 };
 
 // A start tag's attributes and whether it is an empty-element tag.
@@ -59,16 +57,15 @@ std::size_t NameLength(const char* at, const char* end);
 const char* PastMarkup(const char* at, const char* end);
 
 // The tag named from name on, its name split at its first colon.
-[[gnu::always_inline]] inline TagName MakeName(const char* open, std::string_view qualified, std::size_t colon,
-                                               bool end)
+[[gnu::always_inline]] inline TagName MakeName(const char* open, std::string_view qualified, std::size_t colon)
 {
     if (colon == std::string_view::npos)
-        return {open, qualified, {}, qualified, end};
-    return {open, qualified, qualified.substr(0, colon), qualified.substr(colon + 1), end};
+        return {open, qualified, {}, qualified};
+    return {open, qualified, qualified.substr(0, colon), qualified.substr(colon + 1)};
 }
 
 // The name starting at name of a tag whose '<' is at open.
-[[gnu::always_inline]] inline TagName ReadName(const char* open, const char* name, const char* stop, bool end)
+[[gnu::always_inline]] inline TagName ReadName(const char* open, const char* name, const char* stop)
 {
 #if defined(__SSE2__)
     if (stop - name >= 16) {
@@ -83,13 +80,12 @@ const char* PastMarkup(const char* at, const char* end);
             const unsigned length = static_cast<unsigned>(__builtin_ctz(ends));
             const unsigned colons = maskOf(':') & ((1U << length) - 1);
             return MakeName(open, {name, length},
-                            colons != 0 ? static_cast<std::size_t>(__builtin_ctz(colons)) : std::string_view::npos,
-                            end);
+                            colons != 0 ? static_cast<std::size_t>(__builtin_ctz(colons)) : std::string_view::npos);
         }
     }
 #endif
     const std::string_view qualified(name, NameLength(name, stop));
-    return MakeName(open, qualified, qualified.find(':'), end);
+    return MakeName(open, qualified, qualified.find(':'));
 }
 } // namespace tagscan
 
@@ -119,7 +115,7 @@ bool ForEachTagName(std::string_view text, Start start, End end, Markup markup)
                     return false;
                 continue;
             }
-            if (*name == '/' ? !end(name + 1) : !start(tagscan::ReadName(open, name, stop, false)))
+            if (*name == '/' ? !end(name + 1) : !start(tagscan::ReadName(open, name, stop)))
                 return false;
         }
     }
