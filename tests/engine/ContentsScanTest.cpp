@@ -400,3 +400,61 @@ TEST(EngineInspect, ScanningTheTextTellsWhatWalkingTheTreeTells)
 }
 
 } // namespace
+
+namespace {
+
+// An opening for reading alone counts the sections, and checks the header and footer references they carry,
+// from the main part's text; sections are where walking the body's tree finds them, and only theirs count.
+TEST(EngineInspect, SectionsReadFromTheTextAreTheTreesSections)
+{
+    const std::string section = R"(<w:sectPr><w:pgSz w:w="11906" w:h="16838"/></w:sectPr>)";
+    const std::string ending = R"(<w:p><w:pPr>)" + section + "</w:pPr></w:p>";
+    const std::string bogus = R"(<w:sectPr><w:headerReference w:type="default" r:id="rIdNone"/></w:sectPr>)";
+    const std::string declarations = wordPrefix() +
+                                     R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
+                                     R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")";
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        std::size_t sections; // 0: the document is refused
+    };
+    const Case cases[] = {
+        {"paragraphs and the body's own", ending + "<w:p/>" + ending + section, 3},
+        {"a last paragraph ending one, and a body with none", "<w:p/>" + ending, 2},
+        {"an empty body", "", 1},
+        {"in content controls, and the body's own after them",
+         "<w:sdt><w:sdtContent>" + ending + "</w:sdtContent></w:sdt>" + section, 2},
+        {"not in tables, second properties, deeper properties or text boxes",
+         "<w:tbl><w:tr><w:tc>" + ending + R"(</w:tc></w:tr></w:tbl><w:p><w:pPr/><w:pPr>)" + section +
+             R"(</w:pPr></w:p><w:p><w:pPr><w:rPr>)" + section + R"(</w:rPr></w:pPr><w:r><w:pict><w:txbxContent>)" +
+             ending + R"(</w:txbxContent></w:pict></w:r></w:p>)" + section,
+         1},
+        {"in the choice of alternate content, not its fallback",
+         "<mc:AlternateContent><mc:Choice>" + ending + "</mc:Choice><mc:Fallback>" + ending +
+             "</mc:Fallback></mc:AlternateContent>" + section,
+         2},
+        {"the body's own only when the body holds it", "<w:sdt><w:sdtContent>" + section + "</w:sdtContent></w:sdt>",
+         1},
+        {"a paragraph's own properties, and sections in it",
+         R"(<w:p><w:pPr><w:sectPr/><w:sectPr>)" + bogus.substr(10) + "</w:pPr></w:p>" + section, 2},
+        {"a reference no relationship names, in a section", "<w:p><w:pPr>" + bogus + "</w:pPr></w:p>" + section, 0},
+        {"the same reference where no section is",
+         "<w:tbl><w:tr><w:tc><w:p><w:pPr>" + bogus + "</w:pPr></w:p></w:tc></w:tr></w:tbl>" + section, 1},
+        {"a reference in the body's own", "<w:p/>" + bogus, 0},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path =
+            DocxBuilder().part("word/document.xml", mainPart(declarations, c.body)).write(dir.path(), "case.docx");
+        const std::string read = testsupport::ReportOf([&] { return engine::Document::inspectFile(path); });
+        EXPECT_EQ(read, testsupport::ReportOf([&] { return engine::Document::open(path).inspect(); }));
+        if (c.sections == 0)
+            EXPECT_NE(read.find("refers to the header or footer \"rIdNone\""), std::string::npos) << read;
+        else
+            EXPECT_NE(read.find(", sections " + std::to_string(c.sections) + ","), std::string::npos) << read;
+    }
+}
+
+} // namespace

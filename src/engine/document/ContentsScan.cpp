@@ -101,7 +101,7 @@ void countChange(const ooxml::RevisionName& revision, const Element& element, Ch
 }
 
 // Tallies one story part element by element in document order, from its tree or from its text: its tracked
-// changes, the authors of its changes, its hidden runs, its frame properties and its section properties. Most
+// changes, the authors of its changes, its hidden runs and its frame properties. Most
 // elements are told apart by the length and ends of their local name alone; the namespace is asked of the few
 // that pass.
 class StoryTally
@@ -130,9 +130,6 @@ public:
         } else if (split.local == "framePr") {
             m_found.frameProperties =
                 m_found.frameProperties || (!element.inTextBox() && element.in(split.prefix, Ns::W));
-        } else if (split.local == "sectPr") {
-            if (element.in(split.prefix, Ns::W))
-                ++m_found.sectionProperties;
         } else if (split.local == "vanish") {
             if (!element.inSnapshot() && element.in(split.prefix, Ns::W) && element.parentIsW("rPr")) {
                 const auto value = element.attrW("val");
@@ -143,7 +140,7 @@ public:
     }
 
     // The local names looked for, besides the catalogue's.
-    static constexpr std::array<std::string_view, 4> kOthers{"txbxContent", "framePr", "sectPr", "vanish"};
+    static constexpr std::array<std::string_view, 3> kOthers{"txbxContent", "framePr", "vanish"};
     static const ooxml::LocalNameFilter kLookedFor;
 
 private:
@@ -250,8 +247,8 @@ ooxml::SplitName splitName(std::string_view name)
 class TextTally
 {
 public:
-    TextTally(StoryTally& tally, std::string_view text)
-        : m_tally(tally), m_stop(text.data() + text.size()), m_text(text)
+    TextTally(StoryTally& tally, std::string_view text, bool main)
+        : m_tally(tally), m_stop(text.data() + text.size()), m_text(text), m_main(main)
     {
     }
 
@@ -260,7 +257,9 @@ public:
     {
         const bool scanned = ooxml::ForEachTagName(
             m_text, [&](const ooxml::TagName& tag) { return startTag(tag, found); },
-            [&](const char* name) { return endTag(name); }, [&] { m_markup = m_markup || m_root != nullptr; });
+            [&](const char* name) { return endTag(name); }, [&] { passMarkup(); });
+        if (m_sections)
+            found.sections = m_sections->summary();
         return scanned && m_root != nullptr && !m_unreadable;
     }
 
@@ -339,6 +338,8 @@ private:
     // Nearly every tag is passed over on its name alone; the others are looked at out of line.
     bool startTag(const ooxml::TagName& tag, StoryFindings& found)
     {
+        if (m_sections && m_sections->wants(tag))
+            m_sections->start(tag);
         if (m_root != nullptr && !inRegion() && !kLookedFor.mayBe(tag.local))
             return true;
         return lookAt(tag, found);
@@ -346,9 +347,18 @@ private:
 
     bool endTag(const char* name)
     {
+        if (m_sections)
+            m_sections->end(name);
         if (inRegion())
             leave(ooxml::tagscan::ReadName(name - 2, name, m_stop));
         return true;
+    }
+
+    void passMarkup()
+    {
+        m_markup = m_markup || m_root != nullptr;
+        if (m_sections)
+            m_sections->markup();
     }
 
     bool inRegion() const { return (m_textBox.open | m_snapshot.open | m_openRowProperties) != 0; }
@@ -359,6 +369,8 @@ private:
             m_root = tag.open;
             readDeclarations(tag);
             found.footer = tag.local == "ftr";
+            if (m_main)
+                m_sections.emplace(m_root, m_stop, *m_names);
         }
         Element element(*this, tag);
         for (Region* region : {&m_textBox, &m_snapshot})
@@ -398,7 +410,9 @@ private:
     static const ooxml::LocalNameFilter kLookedFor;
     const char* const m_stop;
     std::string_view m_text;
+    const bool m_main;
     std::optional<ooxml::PartNames> m_names;
+    std::optional<ooxml::SectionsFromText> m_sections;
     const char* m_root = nullptr; // the root's start tag
     bool m_markup = false;        // a comment, CDATA section or instruction after the root's start tag
     bool m_unreadable = false;
@@ -413,12 +427,12 @@ const ooxml::LocalNameFilter TextTally::kLookedFor = [] {
     return filter;
 }();
 
-// Tallies a story from its text; nothing when only its tree can tell.
-std::optional<StoryFindings> scanStory(std::string_view text)
+// Tallies a story from its text, and the main text's sections; nothing when only its tree can tell.
+std::optional<StoryFindings> scanStory(std::string_view text, bool main)
 {
     StoryFindings found;
     StoryTally tally(found);
-    if (!TextTally(tally, text).run(found))
+    if (!TextTally(tally, text, main).run(found))
         return std::nullopt;
     return found;
 }
@@ -518,7 +532,7 @@ void StoryScans::readText(const std::string& part, const StoryText& text)
 {
     if (text.mayRebindBelowRoot)
         return;
-    auto found = scanStory(text.utf8);
+    auto found = scanStory(text.utf8, text.main);
     if (!found)
         return;
     if (!text.headerOrFooter) {
@@ -547,10 +561,10 @@ void StoryScans::addHeaderOrFooter(const StoryFindings& found)
     addPeople(found.people, people);
 }
 
-std::optional<std::size_t> StoryScans::sectionPropertiesIn(const std::string& part) const
+const ooxml::SectionSummary* StoryScans::sectionsIn(const std::string& part) const
 {
     const StoryFindings* found = find(part);
-    return found != nullptr ? std::optional(found->sectionProperties) : std::nullopt;
+    return found != nullptr && found->sections ? &*found->sections : nullptr;
 }
 
 const StoryFindings* StoryScans::find(const std::string& part) const

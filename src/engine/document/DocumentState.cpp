@@ -147,7 +147,10 @@ DocumentState::DocumentState(const std::string& path, PartReader* reader) : m_pa
     m_names = namesOf(mainPart);
     if (!m_names.child(document, ooxml::Ns::W, "body"))
         throw Error(file + " is damaged: its main part /" + mainPart + " has no document body.");
-    for (const auto& id : ooxml::AllReferenceIds(sections(), names())) {
+    // An opening for reading alone takes the sections from the text where it tells them: finding them in the
+    // tree walks every paragraph of the body.
+    const ooxml::SectionSummary* read = m_reader != nullptr ? m_reader->sectionsIn(mainPart) : nullptr;
+    for (const auto& id : read != nullptr ? read->referenceIds : ooxml::AllReferenceIds(sections(), names())) {
         const ooxml::Relationship* target = mainRelationship(id);
         if (target == nullptr || target->external ||
             !(ooxml::IsType(*target, ooxml::kHeader) || ooxml::IsType(*target, ooxml::kFooter)))
@@ -201,8 +204,8 @@ void DocumentState::load(const std::string& part)
     ooxml::PartText text;
     if (m_reader != nullptr && isStory(part))
         text.read = [&](std::string_view utf8, bool mayRebindBelowRoot) {
-            m_reader->readText(
-                part, {utf8, mayRebindBelowRoot, part != m_stories.main && m_headersAndFooters.count(part) != 0});
+            const bool main = part == m_stories.main;
+            m_reader->readText(part, {utf8, mayRebindBelowRoot, !main && m_headersAndFooters.count(part) != 0, main});
         };
     m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &text);
     if (!text.mayHoldRevisions)
@@ -363,29 +366,17 @@ const std::vector<pugi::xml_node>& DocumentState::sections()
 {
     require();
     if (m_sectionsGeneration != m_generation) {
-        auto counted = sectionsAsCounted();
-        m_sections = counted ? std::move(*counted) : ooxml::SectionProperties(root(m_stories.main), names());
+        m_sections = ooxml::SectionProperties(root(m_stories.main), names());
         m_sectionsGeneration = m_generation;
     }
     return m_sections;
 }
 
-std::optional<std::vector<pugi::xml_node>> DocumentState::sectionsAsCounted()
+std::size_t DocumentState::sectionCount()
 {
-    // Finding the sections walks every paragraph of the body, the costliest step of an opening for reading;
-    // when the reader counted at most one in the text, the body's last element is all there is to look at.
-    const auto count =
-        m_reader != nullptr && m_generation == 0 ? m_reader->sectionPropertiesIn(m_stories.main) : std::nullopt;
-    if (!count || *count > 1)
-        return std::nullopt;
-    if (*count == 0)
-        return std::vector<pugi::xml_node>{pugi::xml_node()};
-    pugi::xml_node last = names().child(root(m_stories.main), ooxml::Ns::W, "body").last_child();
-    while (last && last.type() != pugi::node_element)
-        last = last.previous_sibling();
-    if (!names().isW(last, "sectPr"))
-        return std::nullopt;
-    return std::vector<pugi::xml_node>{last};
+    const ooxml::SectionSummary* read =
+        m_reader != nullptr && m_generation == 0 ? m_reader->sectionsIn(m_stories.main) : nullptr;
+    return read != nullptr ? read->count : sections().size();
 }
 
 const std::vector<pugi::xml_node>& DocumentState::frames()

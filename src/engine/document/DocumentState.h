@@ -32,6 +32,7 @@ struct StoryText
     std::string_view utf8;
     bool mayRebindBelowRoot = true; // false when the root's declarations certainly tell what every name means
     bool headerOrFooter = false;
+    bool main = false;
 };
 
 // What an opening for reading alone does with the story parts it loads.
@@ -43,8 +44,8 @@ public:
     virtual void readText(const std::string& part, const StoryText& text) = 0;
     // A header's or footer's tree, which the opening does not keep, and where its names are declared.
     virtual void readHeaderOrFooter(const std::string& part, pugi::xml_node root, ooxml::Declarations declarations) = 0;
-    // How many section properties the part's text holds, when the reader counted them.
-    virtual std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const = 0;
+    // The sections of the main part as its text tells them, or nullptr.
+    virtual const ooxml::SectionSummary* sectionsIn(const std::string& part) const = 0;
 };
 
 class DocumentState
@@ -85,6 +86,8 @@ public:
 
     // Section properties in body order (a null node for a body without any).
     const std::vector<pugi::xml_node>& sections();
+    // How many sections() there are; an opening for reading alone takes it from the text where it can.
+    std::size_t sectionCount();
     // The first paragraph of every frame of the main text, in document order.
     const std::vector<pugi::xml_node>& frames();
     // Tells the frame list that these paragraphs no longer carry frame properties.
@@ -117,7 +120,6 @@ private:
     // True for the parts whose text tells what a document holds: the main text, headers, footers, notes,
     // comments, styles and list definitions.
     bool isStory(const std::string& part) const;
-    std::optional<std::vector<pugi::xml_node>> sectionsAsCounted();
     void loadPackagePart(const std::string& part);
     void applyRevisionsHeld(const std::vector<std::string>& parts, bool accept);
     void removeRestoredFrames();

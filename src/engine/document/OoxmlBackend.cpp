@@ -95,7 +95,7 @@ Contents inspectDocument(DocumentState& document, const StoryScans* scans)
 {
     Contents contents;
     ScanPackage(document, contents, scans);
-    contents.sections = document.sections().size();
+    contents.sections = document.sectionCount();
     const pugi::xml_node settings = settingsRoot(document);
     contents.trackingOn = protection::TrackingOn(settings);
     contents.protection = protection::ProtectionTypeOf(settings);

@@ -297,21 +297,12 @@ Ns PartNames::nsAt(pugi::xml_node element, std::string_view prefix) const
 
 Ns PartNames::tableNs(std::string_view prefix) const
 {
-    // Prefixes are a few characters long: compared by hand, not through a call to memcmp.
-    const auto same = [&](const std::string& declared) {
-        if (declared.size() != prefix.size())
-            return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i)
-            if (declared[i] != prefix[i])
-                return false;
-        return true;
-    };
     if (!m_byPrefix.empty()) {
         const auto found = m_byPrefix.find(prefix);
         return found == m_byPrefix.end() ? Ns::Other : found->second;
     }
     for (const auto& [declared, ns] : m_prefixes)
-        if (same(declared))
+        if (SameName(declared, prefix))
             return ns;
     return Ns::Other;
 }

@@ -3,6 +3,7 @@
 
 #include "engine/ooxml/XmlWalk.h"
 
+#include <cstring>
 #include <utility>
 
 namespace engine::ooxml {
@@ -85,6 +86,124 @@ std::vector<std::string> AllReferenceIds(const std::vector<pugi::xml_node>& sect
                 name.isW("headerReference") || name.isW("footerReference"))
                 ids.emplace_back(names.attr(child, Ns::R, "id").value());
     return ids;
+}
+
+} // namespace engine::ooxml
+
+namespace engine::ooxml {
+
+namespace {
+
+bool isW(const PartNames& names, const TagName& tag, std::string_view local)
+{
+    return tag.local == local && names.nsOfPrefix(tag.prefix) == Ns::W;
+}
+
+} // namespace
+
+bool SectionsFromText::empty(const TagName& tag)
+{
+    const char* after = tag.name.data() + tag.name.size();
+    if (after < m_stop && (*after == '>' || *after == '/'))
+        return *after == '/';
+    const auto body = ReadTagBody(tag, m_stop);
+    m_unknown = m_unknown || !body;
+    return !body || body->empty;
+}
+
+bool SectionsFromText::childOf(const TagName& tag, const char* parent)
+{
+    const auto found = m_markup ? std::nullopt : ParentName(m_root, tag.open);
+    m_unknown = m_unknown || !found;
+    return found && found->data() - 1 == parent;
+}
+
+void SectionsFromText::addReferenceOf(const TagName& tag)
+{
+    // The first id in the relationships' namespace, as AllReferenceIds reads it.
+    std::string_view id;
+    WalkAttributes(tag, m_stop, [&](std::string_view name, std::string_view value) {
+        const auto colon = name.find(':');
+        const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+        if (name.substr(colon == std::string_view::npos ? 0 : colon + 1) != "id" || m_names.nsOfPrefix(prefix) != Ns::R)
+            return true;
+        id = value;
+        // The parser replaces references and turns line ends and tabs into spaces.
+        m_unknown = m_unknown || value.find_first_of("&\t\n\r") != std::string_view::npos;
+        return false;
+    });
+    m_referenceIds.emplace_back(id);
+}
+
+void SectionsFromText::start(const TagName& tag)
+{
+    if (m_unknown || tag.open == m_root)
+        return;
+    if (m_state == State::BeforeBody) {
+        if (m_depth == 0 && isW(m_names, tag, "body"))
+            m_state = empty(tag) ? State::Done : State::InBody;
+        else if (!empty(tag))
+            ++m_depth;
+        return;
+    }
+    if (m_skipped.open != 0) {
+        if (SameName(tag.name, m_skipped.name)) {
+            m_skipped.open += empty(tag) ? 0 : 1;
+        } else if (m_skipped.kind == Kind::Paragraph && isW(m_names, tag, "pPr")) {
+            if (m_properties == nullptr && childOf(tag, m_skipped.start))
+                m_properties = tag.open;
+        } else if (m_skipped.kind == Kind::Paragraph && isW(m_names, tag, "sectPr")) {
+            if (m_properties != nullptr && m_section == nullptr && childOf(tag, m_properties)) {
+                ++m_sections;
+                m_lastInBody = false;
+                m_section = tag.open;
+            }
+        } else if (isW(m_names, tag, "headerReference") || isW(m_names, tag, "footerReference")) {
+            if (m_section != nullptr && childOf(tag, m_section))
+                addReferenceOf(tag);
+        }
+        return;
+    }
+    // A child of the body or of elements the walk enters, such as content controls.
+    if (isW(m_names, tag, "p")) {
+        if (!empty(tag))
+            m_skipped = {tag.name, 1, Kind::Paragraph, tag.open};
+        m_properties = nullptr;
+        m_section = nullptr;
+    } else if (isW(m_names, tag, "sectPr")) {
+        const bool own = m_depth == 0;
+        if (own) {
+            ++m_sections;
+            m_lastInBody = true;
+        }
+        if (!empty(tag))
+            m_skipped = {tag.name, 1, Kind::Section, tag.open};
+        m_section = own ? tag.open : nullptr;
+    } else if (isW(m_names, tag, "tbl") || tag.local == "Fallback") {
+        if (!empty(tag))
+            m_skipped = {tag.name, 1, Kind::Other, tag.open};
+        m_section = nullptr;
+    } else if (!empty(tag)) {
+        ++m_depth;
+    }
+}
+
+void SectionsFromText::endAtWalk()
+{
+    if (m_depth == 0) {
+        // The end of the body, or of the root before any body.
+        m_state = State::Done;
+        return;
+    }
+    --m_depth;
+}
+
+std::optional<SectionSummary> SectionsFromText::summary() const
+{
+    if (m_unknown || m_state == State::BeforeBody)
+        return std::nullopt;
+    // A body whose last section properties are not its own ends one more section, given as a null node.
+    return SectionSummary{m_sections + (m_sections == 0 || !m_lastInBody ? 1 : 0), m_referenceIds};
 }
 
 } // namespace engine::ooxml

@@ -2,11 +2,15 @@
 #pragma once
 
 #include "engine/ooxml/RevisionCatalogue.h"
+#include "engine/ooxml/TagScan.h"
 
 #include <pugixml.hpp>
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::ooxml {
@@ -29,5 +33,105 @@ std::vector<HeaderFooterIds> InheritedReferenceIds(const std::vector<pugi::xml_n
 
 // Every r:id a header or footer reference of any section names.
 std::vector<std::string> AllReferenceIds(const std::vector<pugi::xml_node>& sections, const PartNames& names);
+
+// What SectionProperties and AllReferenceIds tell of a main part: how many sections, and every r:id their
+// header and footer references name.
+struct SectionSummary
+{
+    std::size_t count = 0;
+    std::vector<std::string> referenceIds;
+};
+
+// SectionProperties and AllReferenceIds told from a main part's unparsed text, whose root's declarations tell
+// what every name means, by a scan of its tags (ForEachTagName) that hands on every start tag wants() asks
+// for and every end tag, without building the tree: a long body's walk costs as much as parsing it.
+class SectionsFromText
+{
+public:
+    // root is the '<' of the root's start tag, stop the end of the text.
+    SectionsFromText(const char* root, const char* stop, const PartNames& names)
+        : m_root(root), m_stop(stop), m_names(names)
+    {
+    }
+
+    // Every tag outside the subtrees the walk passes over; in a paragraph's or section's, the few it looks at.
+    // Asked of every tag, so it compares names by hand rather than through calls.
+    bool wants(const TagName& tag) const
+    {
+        if (m_state == State::Done || m_skipped.open == 0)
+            return m_state != State::Done;
+        if (SameName(tag.name, m_skipped.name))
+            return true;
+        const std::string_view local = tag.local;
+        const bool reference = (local.size() == 15 && (local[0] == 'h' || local[0] == 'f')) &&
+                               (local == "headerReference" || local == "footerReference");
+        return (m_skipped.kind == Kind::Section && reference) ||
+               (m_skipped.kind == Kind::Paragraph &&
+                (reference || (local.size() == 3 && local[0] == 'p' && local == "pPr") ||
+                 (local.size() == 6 && local[0] == 's' && local == "sectPr")));
+    }
+    void start(const TagName& tag);
+    // name is the first byte of an end tag's name.
+    void end(const char* name)
+    {
+        if (m_state == State::Done || m_unknown)
+            return;
+        if (m_skipped.open != 0) {
+            if (endsSkipped(name) && --m_skipped.open == 0) {
+                m_properties = nullptr;
+                m_section = nullptr;
+            }
+            return;
+        }
+        endAtWalk();
+    }
+    // A comment, CDATA section or processing instruction was passed: the text before a tag no longer shows
+    // which element holds it.
+    void markup() { m_markup = true; }
+    // Nothing when the text does not tell.
+    std::optional<SectionSummary> summary() const;
+
+private:
+    enum class State { BeforeBody, InBody, Done };
+    enum class Kind { Paragraph, Section, Other };
+    // An element whose whole subtree the walk passes over, and how many elements of its name are open.
+    struct Skipped
+    {
+        std::string_view name;
+        int open = 0;
+        Kind kind = Kind::Other;
+        const char* start = nullptr; // its start tag's '<'
+    };
+
+    // True when the end tag whose name starts at name closes an element of the skipped one's name.
+    bool endsSkipped(const char* name) const
+    {
+        const std::size_t size = m_skipped.name.size();
+        if (static_cast<std::size_t>(m_stop - name) <= size || !SameName({name, size}, m_skipped.name))
+            return false;
+        const char after = name[size];
+        return after == '>' || after == ' ' || after == '\t' || after == '\n' || after == '\r';
+    }
+    void endAtWalk();
+    bool empty(const TagName& tag);
+    // True when the element whose start tag opens at open is a child of the one whose start tag opens at
+    // parent; gives up the summary when the text does not tell.
+    bool childOf(const TagName& tag, const char* parent);
+    void addReferenceOf(const TagName& tag);
+
+    const char* m_root;
+    const char* m_stop;
+    const PartNames& m_names;
+    State m_state = State::BeforeBody;
+    int m_depth = 0; // open elements below the root before the body, below the body in it, not counting skipped ones
+    Skipped m_skipped;
+    const char* m_properties = nullptr; // the first paragraph properties of the skipped paragraph
+    const char* m_section = nullptr;    // the section properties whose references are being read
+    std::size_t m_sections = 0;
+    bool m_lastInBody = false; // the last section's properties are the body's own
+    std::vector<std::string> m_referenceIds;
+    bool m_markup = false;
+    bool m_unknown = false;
+};
 
 } // namespace engine::ooxml

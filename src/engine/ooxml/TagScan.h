@@ -30,6 +30,18 @@ struct TagBody
     bool empty = false;          // "<name .../>": no end tag follows
 };
 
+// True when a and b hold the same bytes. Names and prefixes are a few bytes long: compared by hand, not through
+// a call to memcmp.
+inline bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 namespace tagscan {
 // Bit i is set when at[i] is '<', for the sixty-four bytes from at on that lie before end.
 [[gnu::always_inline]] inline std::uint64_t OpensIn(const char* at, const char* end)

@@ -10,15 +10,6 @@
 
 namespace {
 
-template <class Inspect> std::string reportOf(Inspect inspect)
-{
-    try {
-        return testsupport::ContentsText(inspect());
-    } catch (const engine::Error& error) {
-        return error.what();
-    }
-}
-
 TEST(CorpusInspect, ReadingAFileTellsWhatOpeningAndInspectingTells)
 {
     const auto folder = corpus::CorpusFolder();
@@ -31,8 +22,8 @@ TEST(CorpusInspect, ReadingAFileTellsWhatOpeningAndInspectingTells)
             continue;
         const std::string path = (*folder / entry.relpath).string();
         SCOPED_TRACE(entry.relpath);
-        EXPECT_EQ(reportOf([&] { return engine::Document::inspectFile(path); }),
-                  reportOf([&] { return engine::Document::open(path).inspect(); }));
+        EXPECT_EQ(testsupport::ReportOf([&] { return engine::Document::inspectFile(path); }),
+                  testsupport::ReportOf([&] { return engine::Document::open(path).inspect(); }));
         ++compared;
     }
     EXPECT_GT(compared, 300U);
