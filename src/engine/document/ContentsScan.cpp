@@ -101,7 +101,7 @@ void countChange(const ooxml::RevisionName& revision, const Element& element, Ch
 }
 
 // Tallies one story part element by element in document order, from its tree or from its text: its tracked
-// changes, the authors of its changes, its hidden runs and its frame properties. Most
+// changes, the authors of its changes, its hidden runs, its frame properties and its section properties. Most
 // elements are told apart by the length and ends of their local name alone; the namespace is asked of the few
 // that pass.
 class StoryTally
@@ -130,6 +130,9 @@ public:
         } else if (split.local == "framePr") {
             m_found.frameProperties =
                 m_found.frameProperties || (!element.inTextBox() && element.in(split.prefix, Ns::W));
+        } else if (split.local == "sectPr") {
+            if (element.in(split.prefix, Ns::W))
+                ++m_found.sectionProperties;
         } else if (split.local == "vanish") {
             if (!element.inSnapshot() && element.in(split.prefix, Ns::W) && element.parentIsW("rPr")) {
                 const auto value = element.attrW("val");
@@ -140,7 +143,7 @@ public:
     }
 
     // The local names looked for, besides the catalogue's.
-    static constexpr std::array<std::string_view, 3> kOthers{"txbxContent", "framePr", "vanish"};
+    static constexpr std::array<std::string_view, 4> kOthers{"txbxContent", "framePr", "sectPr", "vanish"};
     static const ooxml::LocalNameFilter kLookedFor;
 
 private:
@@ -258,8 +261,10 @@ public:
         const bool scanned = ooxml::ForEachTagName(
             m_text, [&](const ooxml::TagName& tag) { return startTag(tag, found); },
             [&](const char* name) { return endTag(name); }, [&] { passMarkup(); });
-        if (m_sections)
-            found.sections = m_sections->summary();
+        // The sections are read in a pass of their own, and only where there is more than one: for one or none
+        // the body's last element tells.
+        if (scanned && m_main && found.sectionProperties > 1 && !m_unreadable)
+            found.sections = ooxml::SectionsFromText::Read(m_text, m_root, *m_names);
         return scanned && m_root != nullptr && !m_unreadable;
     }
 
@@ -338,8 +343,6 @@ private:
     // Nearly every tag is passed over on its name alone; the others are looked at out of line.
     bool startTag(const ooxml::TagName& tag, StoryFindings& found)
     {
-        if (m_sections && m_sections->wants(tag))
-            m_sections->start(tag);
         if (m_root != nullptr && !inRegion() && !kLookedFor.mayBe(tag.local))
             return true;
         return lookAt(tag, found);
@@ -347,19 +350,12 @@ private:
 
     bool endTag(const char* name)
     {
-        if (m_sections)
-            m_sections->end(name);
         if (inRegion())
             leave(ooxml::tagscan::ReadName(name - 2, name, m_stop));
         return true;
     }
 
-    void passMarkup()
-    {
-        m_markup = m_markup || m_root != nullptr;
-        if (m_sections)
-            m_sections->markup();
-    }
+    void passMarkup() { m_markup = m_markup || m_root != nullptr; }
 
     bool inRegion() const { return (m_textBox.open | m_snapshot.open | m_openRowProperties) != 0; }
 
@@ -369,8 +365,6 @@ private:
             m_root = tag.open;
             readDeclarations(tag);
             found.footer = tag.local == "ftr";
-            if (m_main)
-                m_sections.emplace(m_root, m_stop, *m_names);
         }
         Element element(*this, tag);
         for (Region* region : {&m_textBox, &m_snapshot})
@@ -412,7 +406,6 @@ private:
     std::string_view m_text;
     const bool m_main;
     std::optional<ooxml::PartNames> m_names;
-    std::optional<ooxml::SectionsFromText> m_sections;
     const char* m_root = nullptr; // the root's start tag
     bool m_markup = false;        // a comment, CDATA section or instruction after the root's start tag
     bool m_unreadable = false;
@@ -559,6 +552,12 @@ void StoryScans::addHeaderOrFooter(const StoryFindings& found)
     sum.hiddenText += found.hiddenText;
     People people(m_headerAndFooterPeople);
     addPeople(found.people, people);
+}
+
+std::optional<std::size_t> StoryScans::sectionPropertiesIn(const std::string& part) const
+{
+    const StoryFindings* found = find(part);
+    return found != nullptr ? std::optional(found->sectionProperties) : std::nullopt;
 }
 
 const ooxml::SectionSummary* StoryScans::sectionsIn(const std::string& part) const

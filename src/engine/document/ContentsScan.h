@@ -21,9 +21,10 @@ struct StoryFindings
     ChangeKinds outsideTextBoxes;
     ChangeKinds inTextBoxes;
     std::size_t hiddenText = 0;
-    bool frameProperties = false;                  // outside text boxes
-    bool footer = false;                           // the part's root is a footer
-    std::optional<ooxml::SectionSummary> sections; // of the main text, when its text tells
+    bool frameProperties = false; // outside text boxes
+    bool footer = false;          // the part's root is a footer
+    std::size_t sectionProperties = 0;
+    std::optional<ooxml::SectionSummary> sections; // of the main text, read when it has more than one
     std::vector<Person> people;                    // the authors of its changes, in the order first found
 };
 
@@ -35,6 +36,7 @@ public:
     StoryScans() { m_footers.footer = true; }
     void readText(const std::string& part, const StoryText& text) override;
     void readHeaderOrFooter(const std::string& part, pugi::xml_node root, ooxml::Declarations declarations) override;
+    std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const override;
     const ooxml::SectionSummary* sectionsIn(const std::string& part) const override;
     // What a story other than the headers and footers holds, or nullptr when it was not read.
     const StoryFindings* find(const std::string& part) const;

@@ -44,6 +44,8 @@ public:
     virtual void readText(const std::string& part, const StoryText& text) = 0;
     // A header's or footer's tree, which the opening does not keep, and where its names are declared.
     virtual void readHeaderOrFooter(const std::string& part, pugi::xml_node root, ooxml::Declarations declarations) = 0;
+    // How many section properties the part's text holds, when the reader counted them.
+    virtual std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const = 0;
     // The sections of the main part as its text tells them, or nullptr.
     virtual const ooxml::SectionSummary* sectionsIn(const std::string& part) const = 0;
 };
@@ -117,6 +119,7 @@ public:
 
 private:
     void load(const std::string& part);
+    std::optional<ooxml::SectionSummary> sectionsAsRead();
     // True for the parts whose text tells what a document holds: the main text, headers, footers, notes,
     // comments, styles and list definitions.
     bool isStory(const std::string& part) const;
@@ -157,6 +160,8 @@ private:
     std::size_t m_generation = 0;
     // Sections and frames are looked up again and again by index; they are found once per generation.
     std::vector<pugi::xml_node> m_sections;
+    // The sections as an opening for reading alone told them without walking the body.
+    std::optional<ooxml::SectionSummary> m_sectionsRead;
     std::vector<ooxml::HeaderFooterIds> m_headerFooterIds;
     std::vector<pugi::xml_node> m_frames;
     std::size_t m_sectionsGeneration = static_cast<std::size_t>(-1);

@@ -43,12 +43,15 @@ struct SectionSummary
 };
 
 // SectionProperties and AllReferenceIds told from a main part's unparsed text, whose root's declarations tell
-// what every name means, by a scan of its tags (ForEachTagName) that hands on every start tag wants() asks
-// for and every end tag, without building the tree: a long body's walk costs as much as parsing it.
+// what every name means, in a pass over its tags that builds no tree: the walk of a long body with many
+// sections costs as much as parsing it.
 class SectionsFromText
 {
 public:
-    // root is the '<' of the root's start tag, stop the end of the text.
+    // root is the '<' of the root's start tag; nothing when the text does not tell.
+    static std::optional<SectionSummary> Read(std::string_view text, const char* root, const PartNames& names);
+
+private:
     SectionsFromText(const char* root, const char* stop, const PartNames& names)
         : m_root(root), m_stop(stop), m_names(names)
     {
@@ -130,6 +133,7 @@ private:
     std::size_t m_sections = 0;
     bool m_lastInBody = false; // the last section's properties are the body's own
     std::vector<std::string> m_referenceIds;
+    bool m_inRoot = false; // the root's start tag was passed
     bool m_markup = false;
     bool m_unknown = false;
 };
