@@ -5,6 +5,7 @@
 // in any story, the output opens again, and cleaning it a second time changes nothing. A failed document
 // leaves no output. Accepting also removes comments and personal information; no comment is left then.
 #include "engine/Engine.h"
+#include "support/ContentsText.h"
 #include "support/DocxBuilder.h"
 #include "support/XmlNamespaceCheck.h"
 
@@ -127,6 +128,16 @@ void ProcessAndCheck(const std::string& input, bool accept)
     std::filesystem::remove(output);
 }
 
+// Reading the input for inspection tells what opening and inspecting it tells, a refusal included: the
+// stories are scanned as text where the text alone tells, and walked as trees otherwise.
+void CheckInspection(const std::string& input)
+{
+    const std::string read = testsupport::ReportOf([&] { return engine::Document::inspectFile(input); });
+    const std::string opened = testsupport::ReportOf([&] { return engine::Document::open(input).inspect(); });
+    if (read != opened)
+        Fault("reading for inspection told\n" + read + "\nwhere opening told\n" + opened);
+}
+
 const char* const kContentTypes =
     R"(<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
     R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
@@ -180,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         WriteWrapped(input, data, size);
     }
+    CheckInspection(input);
     ProcessAndCheck(input, true);
     ProcessAndCheck(input, false);
     return 0;
