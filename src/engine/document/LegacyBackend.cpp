@@ -156,7 +156,9 @@ Contents LegacyBackend::inspect()
     requireOpen();
     Contents contents = m_contents;
     // The names a document holds are asked for only here: cleaning does not need them.
-    for (const auto& [where, name] : exchange({"people"}, kOpen)) {
+    for (const auto& entry : exchange({"people"}, kOpen)) {
+        const std::string& where = entry.first;
+        const std::string& name = entry.second;
         if (where == "customProperty") {
             contents.customProperties.push_back(name);
             continue;
