@@ -234,15 +234,6 @@ StoryFindings walkStory(pugi::xml_node root, const ooxml::PartNames& names)
     return found;
 }
 
-ooxml::SplitName splitName(std::string_view name)
-{
-    // Names are a few bytes long: a loop is quicker than a call.
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if (name[i] == ':')
-            return {name.substr(0, i), name.substr(i + 1)};
-    return {{}, name};
-}
-
 // Scans a story's text with a tally, for a part whose root's declarations tell what every name means. Most tags are
 // only named: a region ends at the end tag that closes the element it started at, and a parent is read
 // backwards from the few elements whose parent counts. Where the text does not tell what the tree would
@@ -293,14 +284,14 @@ private:
                 m_scan.m_unreadable = true;
                 return false;
             }
-            const ooxml::SplitName split = splitName(*parent);
+            const ooxml::SplitName split = ooxml::Split(*parent);
             return split.local == local && m_scan.m_names->nsOfPrefix(split.prefix) == Ns::W;
         }
         std::optional<std::string_view> attrW(std::string_view local) const
         {
             std::optional<std::string_view> found;
             ooxml::WalkAttributes(m_tag, m_scan.m_stop, [&](std::string_view name, std::string_view value) {
-                const ooxml::SplitName split = splitName(name);
+                const ooxml::SplitName split = ooxml::Split(name);
                 if (split.local != local || m_scan.m_names->nsOfPrefix(split.prefix) != Ns::W)
                     return true;
                 // The parser replaces references and turns line ends and tabs into spaces.

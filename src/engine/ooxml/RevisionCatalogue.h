@@ -54,6 +54,16 @@ struct SplitName
     std::string_view local;
 };
 
+// A qualified name already measured, cut at its first colon. Names are a few bytes long: a loop is quicker than
+// a call.
+inline SplitName Split(std::string_view name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (name[i] == ':')
+            return {name.substr(0, i), name.substr(i + 1)};
+    return {{}, name};
+}
+
 // Splits a name in one scan: the passes ask this of every node, so it neither measures nor copies twice.
 inline SplitName Split(const char* name)
 {

@@ -123,9 +123,8 @@ void SectionsFromText::addReferenceOf(const TagName& tag)
     // The first id in the relationships' namespace, as AllReferenceIds reads it.
     std::string_view id;
     WalkAttributes(tag, m_stop, [&](std::string_view name, std::string_view value) {
-        const auto colon = name.find(':');
-        const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
-        if (name.substr(colon == std::string_view::npos ? 0 : colon + 1) != "id" || m_names.nsOfPrefix(prefix) != Ns::R)
+        const SplitName split = Split(name);
+        if (split.local != "id" || m_names.nsOfPrefix(split.prefix) != Ns::R)
             return true;
         id = value;
         // The parser replaces references and turns line ends and tabs into spaces.
