@@ -134,15 +134,15 @@ TEST_F(LegacyOffice, InspectNamesThePeopleAndKindsOfChangesLibreOfficeSees)
     EXPECT_EQ(people[1].at("where"), nlohmann::json::array({"comments"}));
 }
 
-TEST_F(LegacyOffice, AnOfficeThatHangsOrCrashesAtItsFirstStartCostsOnlyTheFirstDocument)
+TEST_F(LegacyOffice, AnOfficeThatHangsAtItsFirstStartCostsOnlyTheFirstDocumentAndOneThatCrashesNone)
 {
     struct Case
     {
         const char* name;
         const char* first;
-        const char* report;
+        const char* report; // empty: the first document is opened again in a new office and saved
     };
-    const Case cases[] = {{"hang", "sleep 1000", "within 20 s"}, {"crash", "kill -SEGV $$", "LibreOffice"}};
+    const Case cases[] = {{"hang", "sleep 1000", "within 20 s"}, {"crash", "kill -SEGV $$", ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(temp.path() / "starts");
@@ -154,16 +154,22 @@ TEST_F(LegacyOffice, AnOfficeThatHangsOrCrashesAtItsFirstStartCostsOnlyTheFirstD
                                                           (in / "tracked.doc").string(), (in / "tracked.rtf").string(),
                                                           (in / "tracked.odt").string()},
                                                          temp.path().string());
-        EXPECT_EQ(result.status, 1);
+        const bool firstLost = *c.report != '\0';
+        EXPECT_EQ(result.status, firstLost ? 1 : 0) << result.err;
         const auto errors = testsupport::SplitLines(result.err);
-        ASSERT_FALSE(errors.empty());
+        ASSERT_EQ(errors.empty(), !firstLost) << result.err;
         for (const auto& error : errors)
             EXPECT_EQ(error.rfind("corvanel-batch: " + (in / "tracked.doc").string() + ": ", 0), 0u) << error;
-        EXPECT_NE(errors[0].find(c.report), std::string::npos) << errors[0];
-        EXPECT_FALSE(fs::exists(out / "tracked.doc"));
-        for (const char* name : {"tracked.rtf", "tracked.odt"}) {
+        if (firstLost) {
+            EXPECT_NE(errors[0].find(c.report), std::string::npos) << errors[0];
+        }
+        EXPECT_EQ(fs::exists(out / "tracked.doc"), !firstLost);
+        for (const char* name : {"tracked.doc", "tracked.rtf", "tracked.odt"}) {
             SCOPED_TRACE(name);
-            ASSERT_TRUE(fs::exists(out / name));
+            if (!fs::exists(out / name)) {
+                EXPECT_STREQ(name, "tracked.doc");
+                continue;
+            }
             const auto [text, left] = read(out / name);
             EXPECT_EQ(left, 0u);
             EXPECT_EQ(text.find("removed"), std::string::npos) << text;

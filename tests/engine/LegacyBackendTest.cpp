@@ -178,15 +178,18 @@ TEST_F(OfficeSession, CleansEveryDocumentOfABatchThroughOneBridge)
 
 TEST_F(OfficeSession, AFaultCostsOnlyItsDocument)
 {
+    // An office that stops is started again once for the document, which is opened anew; one that hangs is not.
     struct Case
     {
         const char* fault;
-        const char* report;
+        const char* report; // empty: saved by the second office
+        int starts;         // with the next document's
     };
-    const Case cases[] = {{"hang", "did not finish within 2 s"},
-                          {"crash", "LibreOffice stopped while working on it"},
-                          {"garbage", "LibreOffice stopped while working on it"},
-                          {"exit-at-first-start", "LibreOffice stopped while starting"}};
+    const Case cases[] = {{"hang", "did not finish within 2 s", 2},
+                          {"crash-always", "LibreOffice stopped while working on it", 3},
+                          {"garbage", "LibreOffice stopped while working on it", 3},
+                          {"crash-once", "", 2},
+                          {"exit-at-first-start", "", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         TempDir caseState;
@@ -194,27 +197,36 @@ TEST_F(OfficeSession, AFaultCostsOnlyItsDocument)
         fake.install();
         if (std::string(c.fault) == "exit-at-first-start")
             writeFile(caseState.file("exit-at-first-start"), "");
+        const std::string source = document(std::string(c.fault) + ".doc", c.fault);
         const std::string target = (out / (std::string(c.fault) + ".doc")).string();
         writeFile(target, "the earlier copy");
         engine::OfficeBatch batch;
         try {
-            auto opened = engine::Document::open(document(std::string(c.fault) + ".doc", c.fault));
-            opened.clean({});
+            auto opened = engine::Document::open(source);
+            opened.clean({.mode = engine::Mode::Reject, .removeFrames = true});
             opened.save(target);
-            ADD_FAILURE() << "saved";
+            EXPECT_STREQ(c.report, "") << "saved";
+            EXPECT_EQ(readFile(target), "reject:{\\rtf1 " + std::string(c.fault) + "}");
         } catch (const engine::Error& error) {
+            EXPECT_NE(std::string(c.report), "") << error.what();
             EXPECT_NE(std::string(error.what()).find(c.report), std::string::npos) << error.what();
-            EXPECT_NE(std::string(error.what()).find(temp.file(std::string(c.fault) + ".doc")), std::string::npos);
+            EXPECT_NE(std::string(error.what()).find(source), std::string::npos);
+            EXPECT_EQ(readFile(target), "the earlier copy");
         }
-        EXPECT_EQ(readFile(target), "the earlier copy");
         EXPECT_TRUE(testsupport::ProcessGroupGone(fake.groups().at(0)));
         EXPECT_EQ(testsupport::ZombieChildren(), 0);
+        if (std::string(c.fault) == "crash-once") {
+            // The new office was taken through the document's steps before the one that crashed.
+            const std::string requests = fake.requests();
+            const std::string steps = "open\t" + source + "\nremove-frame\t0\napply\treject\n";
+            EXPECT_NE(requests.find(steps + steps + "store\t"), std::string::npos) << requests;
+        }
 
         auto next = engine::Document::open(document("next.doc", "fine"));
         next.clean({});
         next.save((out / "next.doc").string());
         EXPECT_EQ(readFile((out / "next.doc").string()), "accept:{\\rtf1 fine}");
-        EXPECT_EQ(fake.starts(), 2);
+        EXPECT_EQ(fake.starts(), c.starts);
         EXPECT_EQ(outputFiles(), (std::vector<std::string>{std::string(c.fault) + ".doc", "next.doc"}));
         fs::remove(out / "next.doc");
         fs::remove(target);

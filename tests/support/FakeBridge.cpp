@@ -46,7 +46,11 @@ for line in sys.stdin:
     elif command == 'apply':
         if 'hang' in content:
             time.sleep(1000)
-        if 'crash' in content:
+        crashed = os.path.join(state, 'crashed')
+        if 'crash-once' in content and not os.path.exists(crashed):
+            open(crashed, 'w').close()
+            os.kill(os.getpid(), signal.SIGSEGV)
+        if 'crash-always' in content:
             os.kill(os.getpid(), signal.SIGSEGV)
         if 'garbage' in content:
             reply('Traceback (most recent call last):')

@@ -9,8 +9,9 @@ namespace testsupport {
 
 // Writes the fake bridge and an empty "soffice" into folder. The fake keeps its state in folder: how often
 // it started (starts), the process group of each start (groups), and every request (requests).
-// A document whose text holds "hang" makes `apply` hang, "crash" makes it die of SIGSEGV, "garbage"
-// makes it answer something that is not a reply; the file "exit-at-first-start" in folder makes its first
+// A document whose text holds "hang" makes `apply` hang, "crash-always" makes it die of SIGSEGV,
+// "crash-once" makes the first such apply in folder die of it, "garbage" makes it answer something that is
+// not a reply; the file "exit-at-first-start" in folder makes its first
 // start end at once. `store` writes "accept:" or "reject:" (the last apply) and the document's text; the
 // answer to `open` counts 2 changes, 1 frame, tracking on.
 struct FakeBridge

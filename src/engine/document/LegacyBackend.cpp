@@ -31,6 +31,13 @@ std::string sentence(std::string text)
     return text;
 }
 
+// The requests that bring a document opened again to where it was.
+bool changesTheDocument(const std::string& command)
+{
+    return command == "open" || command == "unprotect" || command == "tracking" || command == "remove-frame" ||
+           command == "apply";
+}
+
 Protection protectionNamed(const std::string& name)
 {
     if (name == "readonly")
@@ -101,7 +108,7 @@ std::vector<std::pair<std::string, std::string>> LegacyBackend::exchange(const s
         throw Error(m_lost);
     try {
         std::vector<std::pair<std::string, std::string>> fields;
-        for (const auto& field : m_session->call(request, m_kind)) {
+        for (const auto& field : callRestartingOnce(request)) {
             const auto equals = field.find('=');
             fields.emplace_back(field.substr(0, equals), equals == std::string::npos ? "" : field.substr(equals + 1));
         }
@@ -113,6 +120,26 @@ std::vector<std::pair<std::string, std::string>> LegacyBackend::exchange(const s
             m_lost = message;
         throw Error(message);
     }
+}
+
+std::vector<std::string> LegacyBackend::callRestartingOnce(const std::vector<std::string>& request)
+{
+    std::vector<std::string> reply;
+    try {
+        reply = m_session->call(request, m_kind);
+    } catch (const office::Failure& office) {
+        // LibreOffice now and then crashes on a document it reads fine the next time: once per document, a
+        // new office opens it again and is taken through the steps done so far. A timeout is not retried.
+        if (office.kind() != office::Failure::Kind::Stopped || m_restarted)
+            throw;
+        m_restarted = true;
+        for (const auto& step : m_steps)
+            m_session->call(step, m_kind);
+        reply = m_session->call(request, m_kind);
+    }
+    if (changesTheDocument(request.front()))
+        m_steps.push_back(request);
+    return reply;
 }
 
 std::size_t LegacyBackend::count(const Fields& fields, const std::string& key) const

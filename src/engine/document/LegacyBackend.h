@@ -6,6 +6,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -52,14 +54,19 @@ private:
     // The reply's key=value fields in their order; a key may come more than once.
     std::vector<std::pair<std::string, std::string>> exchange(const std::vector<std::string>& request,
                                                               const std::string& failure);
+    // The session's reply; after the office stopped, once per document, the reply of a new office the
+    // document was opened in again.
+    std::vector<std::string> callRestartingOnce(const std::vector<std::string>& request);
     void setChanges(std::size_t total, const Fields& kinds);
     std::size_t count(const Fields& fields, const std::string& key) const;
 
     std::string m_path;
     std::string m_kind; // the documents of this format, as messages name them
     std::shared_ptr<office::Session> m_session;
-    std::shared_ptr<void> m_lease; // the session's one open document, from open to close
-    std::string m_lost;            // why the office lost the document, once it has
+    std::shared_ptr<void> m_lease;                 // the session's one open document, from open to close
+    std::string m_lost;                            // why the office lost the document, once it has
+    std::vector<std::vector<std::string>> m_steps; // the requests that changed the document, in order
+    bool m_restarted = false;
     Contents m_contents;
     bool m_applied = false;
 };
