@@ -241,22 +241,49 @@ StoryFindings walkStory(pugi::xml_node root, const ooxml::PartNames& names)
 class TextTally
 {
 public:
+    enum class Outcome { Read, TreeNeeded, ManySections };
+
     TextTally(StoryTally& tally, std::string_view text, bool main)
         : m_tally(tally), m_stop(text.data() + text.size()), m_text(text), m_main(main)
     {
     }
 
-    // False when only the tree can tell.
-    bool run(StoryFindings& found)
+    // WithSections: the main text's sections are read in the same pass; without, the pass stops at the main
+    // text's second section properties.
+    template <bool WithSections> Outcome run(StoryFindings& found)
     {
+        m_stopAtSecondSection = m_main && !WithSections;
+        std::optional<ooxml::SectionsFromText> sections;
         const bool scanned = ooxml::ForEachTagName(
-            m_text, [&](const ooxml::TagName& tag) { return startTag(tag, found); },
-            [&](const char* name) { return endTag(name); }, [&] { passMarkup(); });
-        // The sections are read in a pass of their own, and only where there is more than one: for one or none
-        // the body's last element tells.
-        if (scanned && m_main && found.sectionProperties > 1 && !m_unreadable)
-            found.sections = ooxml::SectionsFromText::Read(m_text, m_root, *m_names);
-        return scanned && m_root != nullptr && !m_unreadable;
+            m_text,
+            [&](const ooxml::TagName& tag) {
+                const bool go = startTag(tag, found);
+                if constexpr (WithSections) {
+                    if (go && !sections)
+                        sections.emplace(m_root, m_stop, *m_names);
+                    if (go)
+                        sections->startTag(tag);
+                }
+                return go;
+            },
+            [&](const char* name) {
+                if constexpr (WithSections)
+                    sections->endTag(name);
+                return endTag(name);
+            },
+            [&] {
+                passMarkup();
+                if constexpr (WithSections)
+                    if (sections)
+                        sections->passMarkup();
+            });
+        if (m_manySections)
+            return Outcome::ManySections;
+        if (!scanned || m_root == nullptr || m_unreadable)
+            return Outcome::TreeNeeded;
+        if (sections)
+            found.sections = sections->summary();
+        return Outcome::Read;
     }
 
 private:
@@ -364,6 +391,10 @@ private:
         if (tag.local == "trPr" && element.in(tag.prefix, Ns::W) && !element.empty())
             ++m_openRowProperties;
         m_tally.visit(element);
+        if (m_stopAtSecondSection && found.sectionProperties > 1) {
+            m_manySections = true;
+            return false;
+        }
         return !m_unreadable;
     }
 
@@ -400,6 +431,8 @@ private:
     const char* m_root = nullptr; // the root's start tag
     bool m_markup = false;        // a comment, CDATA section or instruction after the root's start tag
     bool m_unreadable = false;
+    bool m_stopAtSecondSection = false;
+    bool m_manySections = false;
     int m_openRowProperties = 0;
     Region m_textBox;
     Region m_snapshot;
@@ -414,9 +447,17 @@ const ooxml::LocalNameFilter TextTally::kLookedFor = [] {
 // Tallies a story from its text, and the main text's sections; nothing when only its tree can tell.
 std::optional<StoryFindings> scanStory(std::string_view text, bool main)
 {
+    // Sections are read only where there is more than one: for one or none the body's last element tells. A
+    // main text found to have more is read again from its start, with its sections.
     StoryFindings found;
     StoryTally tally(found);
-    if (!TextTally(tally, text, main).run(found))
+    TextTally::Outcome outcome = TextTally(tally, text, main).run<false>(found);
+    if (outcome == TextTally::Outcome::ManySections) {
+        found = {};
+        StoryTally again(found);
+        outcome = TextTally(again, text, main).run<true>(found);
+    }
+    if (outcome != TextTally::Outcome::Read)
         return std::nullopt;
     return found;
 }

@@ -198,30 +198,6 @@ void SectionsFromText::endAtWalk()
     --m_depth;
 }
 
-std::optional<SectionSummary> SectionsFromText::Read(std::string_view text, const char* root, const PartNames& names)
-{
-    SectionsFromText sections(root, text.data() + text.size(), names);
-    const bool scanned = ForEachTagName(
-        text,
-        [&](const TagName& tag) {
-            if (sections.wants(tag))
-                sections.start(tag);
-            return true;
-        },
-        [&](const char* name) {
-            sections.end(name);
-            return true;
-        },
-        [&] {
-            // The declaration before the root's start tag stands before every element.
-            if (sections.m_inRoot)
-                sections.markup();
-        });
-    if (!scanned)
-        return std::nullopt;
-    return sections.summary();
-}
-
 std::optional<SectionSummary> SectionsFromText::summary() const
 {
     if (m_unknown || m_state == State::BeforeBody)

@@ -43,20 +43,32 @@ struct SectionSummary
 };
 
 // SectionProperties and AllReferenceIds told from a main part's unparsed text, whose root's declarations tell
-// what every name means, in a pass over its tags that builds no tree: the walk of a long body with many
-// sections costs as much as parsing it.
+// what every name means, fed a tag at a time by a pass over its tags that builds no tree (and may do other
+// work): the walk of a long body with many sections costs as much as parsing it.
 class SectionsFromText
 {
 public:
-    // root is the '<' of the root's start tag; nothing when the text does not tell.
-    static std::optional<SectionSummary> Read(std::string_view text, const char* root, const PartNames& names);
-
-private:
+    // root is the '<' of the root's start tag, stop the end of the text.
     SectionsFromText(const char* root, const char* stop, const PartNames& names)
         : m_root(root), m_stop(stop), m_names(names)
     {
     }
 
+    // Each start or empty-element tag, from the root's on.
+    void startTag(const TagName& tag)
+    {
+        if (wants(tag))
+            start(tag);
+    }
+    // name is the first byte of an end tag's name.
+    void endTag(const char* name) { end(name); }
+    // A comment, CDATA section or processing instruction was passed: the text before a tag no longer shows
+    // which element holds it.
+    void passMarkup() { m_markup = m_markup || m_inRoot; }
+    // Nothing when the text does not tell.
+    std::optional<SectionSummary> summary() const;
+
+private:
     // Every tag outside the subtrees the walk passes over; in a paragraph's or section's, the few it looks at.
     // Asked of every tag, so it compares names by hand rather than through calls.
     bool wants(const TagName& tag) const
@@ -74,7 +86,6 @@ private:
                  (local.size() == 6 && local[0] == 's' && local == "sectPr")));
     }
     void start(const TagName& tag);
-    // name is the first byte of an end tag's name.
     void end(const char* name)
     {
         if (m_state == State::Done || m_unknown)
@@ -88,13 +99,6 @@ private:
         }
         endAtWalk();
     }
-    // A comment, CDATA section or processing instruction was passed: the text before a tag no longer shows
-    // which element holds it.
-    void markup() { m_markup = true; }
-    // Nothing when the text does not tell.
-    std::optional<SectionSummary> summary() const;
-
-private:
     enum class State { BeforeBody, InBody, Done };
     enum class Kind { Paragraph, Section, Other };
     // An element whose whole subtree the walk passes over, and how many elements of its name are open.
