@@ -4,11 +4,14 @@
 // What was saved is checked as well: every rewritten part namespace-well-formed, no revision markup left
 // in any story, the output opens again, and cleaning it a second time changes nothing. A failed document
 // leaves no output. Accepting also removes comments and personal information; no comment is left then.
+// Text taken as plain well-formed XML, which inspection does not parse, must load in the parser.
 #include "engine/Engine.h"
+#include "engine/ooxml/PlainXml.h"
 #include "support/ContentsText.h"
 #include "support/DocxBuilder.h"
 #include "support/XmlNamespaceCheck.h"
 
+#include <pugixml.hpp>
 #include <zip.h>
 
 #include <cstddef>
@@ -149,6 +152,19 @@ const char* const kPackageRelationships =
     R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" )"
     R"(Target="word/document.xml"/></Relationships>)";
 
+// Text taken as plain well-formed XML is not parsed when inspecting: the parser must load all of it (text with
+// a NUL byte is refused before it is looked at).
+void CheckPlainXml(const std::string& text)
+{
+    if (text.find('\0') != std::string::npos || !engine::ooxml::IsPlainWellFormedXml(text))
+        return;
+    pugi::xml_document document;
+    const unsigned flags = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration | pugi::parse_doctype |
+                           pugi::parse_pi | pugi::parse_comments;
+    if (!document.load_buffer(text.data(), text.size(), flags, pugi::encoding_utf8) || !document.document_element())
+        Fault("text taken as plain well-formed XML does not load");
+}
+
 // Writes a package whose main document part holds exactly these bytes, stored without compression.
 void WriteWrapped(const std::string& path, const std::uint8_t* data, std::size_t size)
 {
@@ -189,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream file(input, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     } else {
+        CheckPlainXml(std::string(reinterpret_cast<const char*>(data), size));
         WriteWrapped(input, data, size);
     }
     CheckInspection(input);

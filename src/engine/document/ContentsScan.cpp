@@ -241,18 +241,17 @@ StoryFindings walkStory(pugi::xml_node root, const ooxml::PartNames& names)
 class TextTally
 {
 public:
-    enum class Outcome { Read, TreeNeeded, ManySections };
-
     TextTally(StoryTally& tally, std::string_view text, bool main)
         : m_tally(tally), m_stop(text.data() + text.size()), m_text(text), m_main(main)
     {
     }
 
-    // WithSections: the main text's sections are read in the same pass; without, the pass stops at the main
-    // text's second section properties.
-    template <bool WithSections> Outcome run(StoryFindings& found)
+    // False when only the tree can tell. The main text's sections are read in the same pass.
+    bool run(StoryFindings& found) { return m_main ? run<true>(found) : run<false>(found); }
+
+private:
+    template <bool WithSections> bool run(StoryFindings& found)
     {
-        m_stopAtSecondSection = m_main && !WithSections;
         std::optional<ooxml::SectionsFromText> sections;
         const bool scanned = ooxml::ForEachTagName(
             m_text,
@@ -277,16 +276,13 @@ public:
                     if (sections)
                         sections->passMarkup();
             });
-        if (m_manySections)
-            return Outcome::ManySections;
         if (!scanned || m_root == nullptr || m_unreadable)
-            return Outcome::TreeNeeded;
+            return false;
         if (sections)
             found.sections = sections->summary();
-        return Outcome::Read;
+        return true;
     }
 
-private:
     // An element whose descendants form a region, and how many elements of its name are open.
     struct Region
     {
@@ -391,10 +387,6 @@ private:
         if (tag.local == "trPr" && element.in(tag.prefix, Ns::W) && !element.empty())
             ++m_openRowProperties;
         m_tally.visit(element);
-        if (m_stopAtSecondSection && found.sectionProperties > 1) {
-            m_manySections = true;
-            return false;
-        }
         return !m_unreadable;
     }
 
@@ -431,8 +423,6 @@ private:
     const char* m_root = nullptr; // the root's start tag
     bool m_markup = false;        // a comment, CDATA section or instruction after the root's start tag
     bool m_unreadable = false;
-    bool m_stopAtSecondSection = false;
-    bool m_manySections = false;
     int m_openRowProperties = 0;
     Region m_textBox;
     Region m_snapshot;
@@ -447,17 +437,9 @@ const ooxml::LocalNameFilter TextTally::kLookedFor = [] {
 // Tallies a story from its text, and the main text's sections; nothing when only its tree can tell.
 std::optional<StoryFindings> scanStory(std::string_view text, bool main)
 {
-    // Sections are read only where there is more than one: for one or none the body's last element tells. A
-    // main text found to have more is read again from its start, with its sections.
     StoryFindings found;
     StoryTally tally(found);
-    TextTally::Outcome outcome = TextTally(tally, text, main).run<false>(found);
-    if (outcome == TextTally::Outcome::ManySections) {
-        found = {};
-        StoryTally again(found);
-        outcome = TextTally(again, text, main).run<true>(found);
-    }
-    if (outcome != TextTally::Outcome::Read)
+    if (!TextTally(tally, text, main).run(found))
         return std::nullopt;
     return found;
 }
@@ -553,19 +535,22 @@ void forEachPropertyOf(const DocumentState& document, const std::vector<ooxml::R
 
 } // namespace
 
-void StoryScans::readText(const std::string& part, const StoryText& text)
+bool StoryScans::readText(const std::string& part, const StoryText& text)
 {
     if (text.mayRebindBelowRoot)
-        return;
+        return false;
     auto found = scanStory(text.utf8, text.main);
     if (!found)
-        return;
+        return false;
     if (!text.headerOrFooter) {
+        // Where the main text's sections are not told, they are found in its tree.
+        const bool told = !text.main || found->sections;
         m_found[part] = std::move(*found);
-        return;
+        return told;
     }
     addHeaderOrFooter(*found);
     m_headerOrFooterRead = part;
+    return true;
 }
 
 void StoryScans::readHeaderOrFooter(const std::string& part, pugi::xml_node root, ooxml::Declarations declarations)

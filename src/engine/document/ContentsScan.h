@@ -24,7 +24,7 @@ struct StoryFindings
     bool frameProperties = false; // outside text boxes
     bool footer = false;          // the part's root is a footer
     std::size_t sectionProperties = 0;
-    std::optional<ooxml::SectionSummary> sections; // of the main text, read when it has more than one
+    std::optional<ooxml::SectionSummary> sections; // of the main text, when its text tells them
     std::vector<Person> people;                    // the authors of its changes, in the order first found
 };
 
@@ -34,7 +34,7 @@ class StoryScans : public PartReader
 {
 public:
     StoryScans() { m_footers.footer = true; }
-    void readText(const std::string& part, const StoryText& text) override;
+    bool readText(const std::string& part, const StoryText& text) override;
     void readHeaderOrFooter(const std::string& part, pugi::xml_node root, ooxml::Declarations declarations) override;
     std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const override;
     const ooxml::SectionSummary* sectionsIn(const std::string& part) const override;

@@ -126,11 +126,13 @@ DocumentState::DocumentState(const std::string& path, PartReader* reader) : m_pa
         load(part);
         // The stories list the headers and footers right after the main part.
         if (m_reader != nullptr && i >= 1 && i <= m_stories.headersAndFooters.size()) {
-            m_reader->readHeaderOrFooter(part, m_parts.at(part)->document_element(),
-                                         m_boundOnRoot.count(part) != 0 ? ooxml::Declarations::OnRootOnly
-                                                                        : ooxml::Declarations::Anywhere);
-            if (headerOrFooter)
-                m_parts.erase(part);
+            if (const auto tree = m_parts.find(part); tree != m_parts.end()) {
+                m_reader->readHeaderOrFooter(part, tree->second->document_element(),
+                                             m_boundOnRoot.count(part) != 0 ? ooxml::Declarations::OnRootOnly
+                                                                            : ooxml::Declarations::Anywhere);
+                if (headerOrFooter)
+                    m_parts.erase(tree);
+            }
             continue;
         }
         if (!headerOrFooter)
@@ -143,10 +145,14 @@ DocumentState::DocumentState(const std::string& path, PartReader* reader) : m_pa
         }
     }
 
-    const pugi::xml_node document = root(mainPart);
-    m_names = namesOf(mainPart);
-    if (!m_names.child(document, ooxml::Ns::W, "body"))
-        throw Error(file + " is damaged: its main part /" + mainPart + " has no document body.");
+    // A main part read from its text alone has a body: its sections were found in it.
+    if (m_unparsed.count(mainPart) == 0) {
+        const pugi::xml_node document = root(mainPart);
+        m_names = namesOf(mainPart);
+        m_namesRead = true;
+        if (!m_names.child(document, ooxml::Ns::W, "body"))
+            throw Error(file + " is damaged: its main part /" + mainPart + " has no document body.");
+    }
     // An opening for reading alone takes the sections from the text where it tells them: finding them in the
     // tree walks every paragraph of the body.
     if (m_reader != nullptr)
@@ -203,16 +209,24 @@ void DocumentState::load(const std::string& part)
     if (m_parts.count(part) != 0)
         return;
     ooxml::PartText text;
-    if (m_reader != nullptr && isStory(part))
+    // A part read from its text alone is parsed only when its tree is asked for, and then not read again.
+    if (m_reader != nullptr && isStory(part) && m_unparsed.count(part) == 0)
         text.read = [&](std::string_view utf8, bool mayRebindBelowRoot) {
             const bool main = part == m_stories.main;
-            m_reader->readText(part, {utf8, mayRebindBelowRoot, !main && m_headersAndFooters.count(part) != 0, main});
+            const bool told = m_reader->readText(
+                part, {utf8, mayRebindBelowRoot, !main && m_headersAndFooters.count(part) != 0, main});
+            // The comments are counted in their tree.
+            return told && part != m_stories.comments;
         };
-    m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &text);
+    ooxml::PartTree tree = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &text);
     if (!text.mayHoldRevisions)
         m_withoutRevisions.insert(part);
     if (!text.mayRebindBelowRoot)
         m_boundOnRoot.insert(part);
+    if (tree)
+        m_parts[part] = std::move(tree);
+    else
+        m_unparsed.insert(part);
 }
 
 bool DocumentState::isStory(const std::string& part) const
@@ -255,6 +269,10 @@ pugi::xml_node DocumentState::root(const std::string& part)
 {
     require();
     auto found = m_parts.find(part);
+    if (found == m_parts.end() && m_unparsed.count(part) != 0) {
+        load(part);
+        found = m_parts.find(part);
+    }
     if (found == m_parts.end() && m_headersAndFooters.count(part) != 0) {
         const auto text = m_released.find(part);
         if (text == m_released.end()) {
@@ -354,6 +372,11 @@ bool DocumentState::removeParts(const std::set<std::string>& parts)
 const ooxml::PartNames& DocumentState::names()
 {
     require();
+    if (!m_namesRead) {
+        m_names = namesOf(m_stories.main);
+        m_namesRead = true;
+        m_namesGeneration = m_generation;
+    }
     // Revisions keep every binding, but reshape the tree the answers for scoped prefixes belong to.
     if (m_namesGeneration != m_generation) {
         if (m_names.scoped())

@@ -40,9 +40,11 @@ class PartReader
 {
 public:
     virtual ~PartReader() = default;
-    // A story part's text (text in UTF-16 or UTF-32 is not handed on).
-    virtual void readText(const std::string& part, const StoryText& text) = 0;
-    // A header's or footer's tree, which the opening does not keep, and where its names are declared.
+    // A story part's text (text in UTF-16 or UTF-32 is not handed on). True when it told the reader all it
+    // needs of the part: then the opening may not parse it.
+    virtual bool readText(const std::string& part, const StoryText& text) = 0;
+    // A header's or footer's tree, when it was parsed, which the opening does not keep, and where its names are
+    // declared.
     virtual void readHeaderOrFooter(const std::string& part, pugi::xml_node root, ooxml::Declarations declarations) = 0;
     // How many section properties the part's text holds, when the reader counted them.
     virtual std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const = 0;
@@ -154,7 +156,10 @@ private:
     std::vector<ooxml::Relationship> m_mainRelationships;
     std::vector<ooxml::Relationship> m_packageRelationships;
     std::unordered_map<std::string, const ooxml::Relationship*> m_relationshipsById;
+    // Story parts an opening for reading alone read from their text and did not parse.
+    std::unordered_set<std::string> m_unparsed;
     ooxml::PartNames m_names{pugi::xml_node()};
+    bool m_namesRead = false;
     std::size_t m_namesGeneration = 0;
     std::vector<std::pair<pugi::xml_node, std::size_t>> m_handles;
     std::size_t m_generation = 0;

@@ -3,6 +3,7 @@
 
 #include "engine/Basics.h"
 #include "engine/ooxml/Namespaces.h"
+#include "engine/ooxml/PlainXml.h"
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/ooxml/XmlWalk.h"
 #include "engine/package/FormatDetection.h"
@@ -240,8 +241,11 @@ PartTree parse(const package::PackageReader& package, const std::string& part, s
             throw Error(where + " holds a byte sequence that is not a character XML allows (invalid UTF-8 or a " +
                         "control character) at byte offset " + std::to_string(*offset) + ".");
     }
-    if (facts != nullptr && facts->read && encoding == pugi::encoding_utf8)
-        facts->read(std::string_view(static_cast<const char*>(buffer.get()), size), facts->mayRebindBelowRoot);
+    if (facts != nullptr && facts->read && encoding == pugi::encoding_utf8) {
+        const std::string_view utf8(static_cast<const char*>(buffer.get()), size);
+        if (facts->read(utf8, facts->mayRebindBelowRoot) && IsPlainWellFormedXml(utf8))
+            return nullptr;
+    }
     PartTree document(new pugi::xml_document, TreeThenText(buffer.get()));
     buffer.release();
     const pugi::xml_parse_result result =

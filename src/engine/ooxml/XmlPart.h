@@ -20,8 +20,9 @@ struct PartText
     bool mayHoldRevisions = true;
     bool mayRebindBelowRoot = true;
     // When set, given the text as UTF-8 just before it is parsed (not text in UTF-16 or UTF-32), in place of
-    // looking for tracked changes in it.
-    std::function<void(std::string_view utf8, bool mayRebindBelowRoot)> read;
+    // looking for tracked changes in it. True when the text told the reader all it needs of the part: then the
+    // part is not parsed if it plainly is XML the parser loads (IsPlainWellFormedXml).
+    std::function<bool(std::string_view utf8, bool mayRebindBelowRoot)> read;
 };
 
 // Frees a parsed part's tree and then the text the tree was parsed in, in that order. The text was allocated
@@ -41,8 +42,9 @@ using PartTree = std::unique_ptr<pugi::xml_document, TreeThenText>;
 
 // Unpacks and parses the XML of one part of at most maxBytes, keeping declaration, whitespace text,
 // comments and processing instructions; throws engine::Error naming file and part for a damaged entry,
-// broken XML or a DOCTYPE. When text is given, it is filled from the text before parsing.
-// A part that does not fit in the memory available is refused with its size.
+// broken XML or a DOCTYPE. When text is given, it is filled from the text before parsing; no tree is returned
+// when its reader needs none (see PartText::read). A part that does not fit in the memory available is refused
+// with its size.
 PartTree ParsePart(const package::PackageReader& package, const std::string& part, std::uint64_t maxBytes,
                    PartText* text = nullptr);
 
