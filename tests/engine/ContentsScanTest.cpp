@@ -455,6 +455,16 @@ TEST(EngineInspect, SectionsReadFromTheTextAreTheTreesSections)
         else
             EXPECT_NE(read.find(", sections " + std::to_string(c.sections) + ","), std::string::npos) << read;
     }
+    // Without a body in WordprocessingML's namespace the document is refused, whatever its text holds.
+    const std::string noBody[] = {mainPart(R"(xmlns:w="urn:not-word")", ending + section),
+                                  "<w:document " + wordPrefix() + "><w:p/>" + section + "</w:document>"};
+    for (const std::string& part : noBody) {
+        SCOPED_TRACE(part);
+        const std::string path = DocxBuilder().part("word/document.xml", part).write(dir.path(), "case.docx");
+        const std::string read = testsupport::ReportOf([&] { return engine::Document::inspectFile(path); });
+        EXPECT_EQ(read, testsupport::ReportOf([&] { return engine::Document::open(path).inspect(); }));
+        EXPECT_NE(read.find("has no document body"), std::string::npos) << read;
+    }
 }
 
 } // namespace

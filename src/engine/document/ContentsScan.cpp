@@ -2,6 +2,7 @@
 #include "engine/document/ContentsScan.h"
 
 #include "engine/document/DocumentState.h"
+#include "engine/ooxml/PlainXml.h"
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/ooxml/TagScan.h"
 
@@ -253,7 +254,7 @@ private:
     template <bool WithSections> bool run(StoryFindings& found)
     {
         std::optional<ooxml::SectionsFromText> sections;
-        const bool scanned = ooxml::ForEachTagName(
+        const bool scanned = ooxml::ForEachTagOfPlainXml(
             m_text,
             [&](const ooxml::TagName& tag) {
                 const bool go = startTag(tag, found);
@@ -269,12 +270,6 @@ private:
                 if constexpr (WithSections)
                     sections->endTag(name);
                 return endTag(name);
-            },
-            [&] {
-                passMarkup();
-                if constexpr (WithSections)
-                    if (sections)
-                        sections->passMarkup();
             });
         if (!scanned || m_root == nullptr || m_unreadable)
             return false;
@@ -302,7 +297,7 @@ private:
             // Table row properties hold nothing but a few marks: no element is in them unless one is open.
             if (local == "trPr" && m_scan.m_openRowProperties == 0)
                 return false;
-            const auto parent = m_scan.m_markup ? std::nullopt : ooxml::ParentName(m_scan.m_root, m_tag.open);
+            const auto parent = ooxml::ParentName(m_scan.m_root, m_tag.open);
             if (!parent) {
                 m_scan.m_unreadable = true;
                 return false;
@@ -369,8 +364,6 @@ private:
         return true;
     }
 
-    void passMarkup() { m_markup = m_markup || m_root != nullptr; }
-
     bool inRegion() const { return (m_textBox.open | m_snapshot.open | m_openRowProperties) != 0; }
 
     [[gnu::noinline]] bool lookAt(const ooxml::TagName& tag, StoryFindings& found)
@@ -421,7 +414,6 @@ private:
     const bool m_main;
     std::optional<ooxml::PartNames> m_names;
     const char* m_root = nullptr; // the root's start tag
-    bool m_markup = false;        // a comment, CDATA section or instruction after the root's start tag
     bool m_unreadable = false;
     int m_openRowProperties = 0;
     Region m_textBox;

@@ -41,7 +41,7 @@ class PartReader
 public:
     virtual ~PartReader() = default;
     // A story part's text (text in UTF-16 or UTF-32 is not handed on). True when it told the reader all it
-    // needs of the part: then the opening may not parse it.
+    // needs of the part and is plain well-formed XML (IsPlainWellFormedXml): then the opening may not parse it.
     virtual bool readText(const std::string& part, const StoryText& text) = 0;
     // A header's or footer's tree, when it was parsed, which the opening does not keep, and where its names are
     // declared.

@@ -1,9 +1,254 @@
-// Telling, without building a tree, that a part's text is XML the parser loads.
+// Reading the tags of a part's text in one pass, without building a tree, while telling that it is XML the
+// parser loads.
 #pragma once
 
+#include "engine/ooxml/TagScan.h"
+
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <string_view>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine::ooxml {
+
+namespace plainxml {
+
+enum CharClass : unsigned char { kSpace = 1, kNameStart = 2, kName = 4 };
+
+// Narrower than XML's and the parser's own classes, so that what passes here passes there.
+inline constexpr std::array<unsigned char, 256> kClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (const char c : {' ', '\t', '\n', '\r'})
+        classes[static_cast<unsigned char>(c)] = kSpace;
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
+            classes[c] = kNameStart | kName;
+        else if ((c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':')
+            classes[c] = kName;
+    }
+    return classes;
+}();
+
+inline bool Is(unsigned char c, CharClass charClass)
+{
+    return (kClasses[c] & charClass) != 0;
+}
+
+// One pass over the text, a byte at a time within tags, sixteen at a time through names and values where the
+// processor has SSE2: OOXML is mostly tags, with short names and values.
+class Reader
+{
+public:
+    explicit Reader(std::string_view text)
+        : m_at(reinterpret_cast<const unsigned char*>(text.data())), m_end(m_at + text.size())
+    {
+    }
+
+    template <class Start, class End> bool document(Start& start, End& end)
+    {
+        if (startsWith("<?xml") && !declaration())
+            return false;
+        skipSpace();
+        if (m_at == m_end || *m_at != '<')
+            return false;
+        std::vector<std::string_view> open;
+        open.reserve(32);
+        while (true) {
+            // At a '<'.
+            const char* const tag = reinterpret_cast<const char*>(m_at);
+            if (++m_at == m_end)
+                return false;
+            if (*m_at == '/') {
+                ++m_at;
+                const char* const name = reinterpret_cast<const char*>(m_at);
+                if (open.empty() || !endTag(open.back()) || !end(name))
+                    return false;
+                open.pop_back();
+            } else {
+                const char* const name = reinterpret_cast<const char*>(m_at);
+                std::size_t colon = std::string_view::npos;
+                if (!passName(colon))
+                    return false;
+                const std::string_view qualified(name,
+                                                 static_cast<std::size_t>(reinterpret_cast<const char*>(m_at) - name));
+                bool empty = false;
+                if (!attributesUntilTagEnd(empty) || !start(tagscan::MakeName(tag, qualified, colon)))
+                    return false;
+                if (!empty)
+                    open.push_back(qualified);
+            }
+            if (open.empty())
+                break;
+            // Text: the parser takes every byte up to the next '<' (references it does not know included).
+            if (m_at != m_end && *m_at != '<') {
+                const void* next = std::memchr(m_at, '<', static_cast<std::size_t>(m_end - m_at));
+                m_at = next == nullptr ? m_end : static_cast<const unsigned char*>(next);
+            }
+            if (m_at == m_end)
+                return false;
+        }
+        skipSpace();
+        return m_at == m_end;
+    }
+
+private:
+    bool startsWith(std::string_view prefix) const
+    {
+        return static_cast<std::size_t>(m_end - m_at) >= prefix.size() &&
+               std::memcmp(m_at, prefix.data(), prefix.size()) == 0;
+    }
+
+    void skipSpace()
+    {
+        while (m_at != m_end && Is(*m_at, kSpace))
+            ++m_at;
+    }
+
+    // Passes over the name at m_at, setting colon to the offset of its first colon if it has one; false when no
+    // name starts there.
+    bool passName(std::size_t& colon)
+    {
+        const unsigned char* const name = m_at;
+        if (m_at == m_end || !Is(*m_at, kNameStart))
+            return false;
+#if defined(__SSE2__)
+        while (m_end - m_at >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_at));
+            const auto inName = static_cast<unsigned>(_mm_movemask_epi8(nameBytes(bytes)));
+            const auto colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
+            const unsigned length = inName == 0xFFFF ? 16 : static_cast<unsigned>(__builtin_ctz(~inName));
+            const unsigned colonsInName = colons & ((1U << length) - 1);
+            if (colon == std::string_view::npos && colonsInName != 0)
+                colon = static_cast<std::size_t>(m_at - name) + static_cast<std::size_t>(__builtin_ctz(colonsInName));
+            m_at += length;
+            if (length < 16)
+                return true;
+        }
+#endif
+        for (; m_at != m_end && Is(*m_at, kName); ++m_at)
+            if (*m_at == ':' && colon == std::string_view::npos)
+                colon = static_cast<std::size_t>(m_at - name);
+        return true;
+    }
+
+#if defined(__SSE2__)
+    // 0xFF in each byte that is an ASCII letter, digit, '_', '-', '.' or ':' (bytes from 0x80 compare as
+    // negative, below every range).
+    static __m128i nameBytes(__m128i bytes)
+    {
+        const auto within = [](__m128i value, char low, char high) {
+            return _mm_and_si128(_mm_cmpgt_epi8(value, _mm_set1_epi8(static_cast<char>(low - 1))),
+                                 _mm_cmplt_epi8(value, _mm_set1_epi8(static_cast<char>(high + 1))));
+        };
+        const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        return _mm_or_si128(_mm_or_si128(within(lower, 'a', 'z'), within(bytes, '0', ':')),
+                            _mm_or_si128(within(bytes, '-', '.'), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
+    }
+#endif
+
+    // Passes over an attribute's value up to its closing quote; false when a '<' comes first or none does.
+    bool passValue(unsigned char quote)
+    {
+#if defined(__SSE2__)
+        while (m_end - m_at >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_at));
+            const auto stops = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(quote))),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')))));
+            if (stops != 0) {
+                m_at += __builtin_ctz(stops);
+                return *m_at == quote;
+            }
+            m_at += 16;
+        }
+#endif
+        while (m_at != m_end && *m_at != quote) {
+            if (*m_at == '<')
+                return false;
+            ++m_at;
+        }
+        return m_at != m_end;
+    }
+
+    // Passes over name="value" at m_at.
+    bool passAttribute()
+    {
+        std::size_t colon = std::string_view::npos;
+        if (!passName(colon) || m_at == m_end || *m_at != '=')
+            return false;
+        if (++m_at == m_end || (*m_at != '"' && *m_at != '\''))
+            return false;
+        const unsigned char quote = *m_at++;
+        if (!passValue(quote))
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    // Attributes, each after whitespace, then '>' or "/>" (empty is set for that), passed over.
+    bool attributesUntilTagEnd(bool& empty)
+    {
+        while (m_at != m_end) {
+            const unsigned char c = *m_at;
+            if (c == '>' || (c == '/' && m_end - m_at >= 2 && m_at[1] == '>')) {
+                empty = c == '/';
+                m_at += empty ? 2 : 1;
+                return true;
+            }
+            if (!Is(c, kSpace))
+                return false;
+            skipSpace();
+            if (m_at != m_end && *m_at != '>' && *m_at != '/' && !passAttribute())
+                return false;
+        }
+        return false;
+    }
+
+    bool declaration()
+    {
+        const unsigned char* start = m_at;
+        m_at += 5;
+        while (m_at != m_end) {
+            const unsigned char* before = m_at;
+            skipSpace();
+            if (startsWith("?>")) {
+                m_at += 2;
+                // The parser ends the declaration at its first "?>", even within quotes.
+                const std::string_view read(reinterpret_cast<const char*>(start),
+                                            static_cast<std::size_t>(m_at - start));
+                return read.find("?>") == read.size() - 2;
+            }
+            if (m_at == before || !passAttribute())
+                return false;
+        }
+        return false;
+    }
+
+    // After the "</": the name of the element open, optional whitespace and '>'.
+    bool endTag(std::string_view open)
+    {
+        if (static_cast<std::size_t>(m_end - m_at) < open.size())
+            return false;
+        for (const char c : open)
+            if (*m_at++ != static_cast<unsigned char>(c))
+                return false;
+        skipSpace();
+        if (m_at == m_end || *m_at != '>')
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    const unsigned char* m_at;
+    const unsigned char* const m_end;
+};
+
+} // namespace plainxml
 
 // True when text is well-formed XML in the plain form Word writes: an optional XML declaration, one root
 // element and nothing but whitespace around it; elements and attributes with ASCII names, values in quotes
@@ -11,5 +256,14 @@ namespace engine::ooxml {
 // or byte order mark. The parser loads all such text that holds no NUL byte (which the character check refuses
 // before). False says nothing: the text may still be well-formed.
 bool IsPlainWellFormedXml(std::string_view text);
+
+// The tags of text while it is plain well-formed XML (see IsPlainWellFormedXml), in document order:
+// start(tag) for each start and empty-element tag once the whole tag was read, end(name) with the start of the
+// name of each end tag (read with tagscan::ReadName where it counts). True when the text is plain well-formed
+// XML and every call returned true.
+template <class Start, class End> bool ForEachTagOfPlainXml(std::string_view text, Start start, End end)
+{
+    return plainxml::Reader(text).document(start, end);
+}
 
 } // namespace engine::ooxml

@@ -113,7 +113,7 @@ bool SectionsFromText::empty(const TagName& tag)
 
 bool SectionsFromText::childOf(const TagName& tag, const char* parent)
 {
-    const auto found = m_markup ? std::nullopt : ParentName(m_root, tag.open);
+    const auto found = ParentName(m_root, tag.open);
     m_unknown = m_unknown || !found;
     return found && found->data() - 1 == parent;
 }
@@ -140,9 +140,10 @@ void SectionsFromText::start(const TagName& tag)
     if (m_unknown || tag.open == m_root)
         return;
     if (m_state == State::BeforeBody) {
-        if (m_depth == 0 && isW(m_names, tag, "body"))
+        if (m_depth == 0 && isW(m_names, tag, "body")) {
+            m_bodyFound = true;
             m_state = empty(tag) ? State::Done : State::InBody;
-        else if (!empty(tag))
+        } else if (!empty(tag))
             ++m_depth;
         return;
     }
@@ -200,7 +201,7 @@ void SectionsFromText::endAtWalk()
 
 std::optional<SectionSummary> SectionsFromText::summary() const
 {
-    if (m_unknown || m_state == State::BeforeBody)
+    if (m_unknown || !m_bodyFound)
         return std::nullopt;
     // A body whose last section properties are not its own ends one more section, given as a null node.
     return SectionSummary{m_sections + (m_sections == 0 || !m_lastInBody ? 1 : 0), m_referenceIds};

@@ -42,9 +42,9 @@ struct SectionSummary
     std::vector<std::string> referenceIds;
 };
 
-// SectionProperties and AllReferenceIds told from a main part's unparsed text, whose root's declarations tell
-// what every name means, fed a tag at a time by a pass over its tags that builds no tree (and may do other
-// work): the walk of a long body with many sections costs as much as parsing it.
+// SectionProperties and AllReferenceIds told from a main part's unparsed text, plain well-formed XML whose
+// root's declarations tell what every name means, fed a tag at a time by a pass over its tags that builds no
+// tree (ForEachTagOfPlainXml, which does other work too): walking a long body's tree costs as much as parsing it.
 class SectionsFromText
 {
 public:
@@ -62,10 +62,7 @@ public:
     }
     // name is the first byte of an end tag's name.
     void endTag(const char* name) { end(name); }
-    // A comment, CDATA section or processing instruction was passed: the text before a tag no longer shows
-    // which element holds it.
-    void passMarkup() { m_markup = m_markup || m_inRoot; }
-    // Nothing when the text does not tell.
+    // Nothing when the text does not tell, or holds no body.
     std::optional<SectionSummary> summary() const;
 
 private:
@@ -130,6 +127,7 @@ private:
     const char* m_stop;
     const PartNames& m_names;
     State m_state = State::BeforeBody;
+    bool m_bodyFound = false; // the root's end can end the walk too
     int m_depth = 0; // open elements below the root before the body, below the body in it, not counting skipped ones
     Skipped m_skipped;
     const char* m_properties = nullptr; // the first paragraph properties of the skipped paragraph
@@ -138,7 +136,6 @@ private:
     bool m_lastInBody = false; // the last section's properties are the body's own
     std::vector<std::string> m_referenceIds;
     bool m_inRoot = false; // the root's start tag was passed
-    bool m_markup = false;
     bool m_unknown = false;
 };
 

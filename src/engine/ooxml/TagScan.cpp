@@ -45,17 +45,6 @@ std::size_t NameLength(const char* at, const char* end)
     return static_cast<std::size_t>(at - start);
 }
 
-const char* PastMarkup(const char* at, const char* end)
-{
-    const std::string_view rest(at, static_cast<std::size_t>(end - at));
-    const std::string_view close = rest.starts_with("!--")        ? "-->"
-                                   : rest.starts_with("![CDATA[") ? "]]>"
-                                   : rest.starts_with("?")        ? "?>"
-                                                                  : ">";
-    const std::size_t found = rest.find(close, close == "-->" ? 3 : 1);
-    return found == std::string_view::npos ? nullptr : at + found + close.size();
-}
-
 } // namespace tagscan
 
 std::optional<TagBody> ReadTagBody(const TagName& tag, const char* stop)

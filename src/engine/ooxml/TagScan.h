@@ -1,10 +1,9 @@
-// Reading the tags of unparsed XML text in one forward pass, without building a tree. The text is taken to be
-// well-formed XML, as a parser checks it afterwards: no '<' stands in text or in an attribute value, so every
-// '<' outside comments, CDATA sections and processing instructions starts a tag.
+// Reading single tags of unparsed XML text without building a tree: their names, attributes and parents. The
+// text is taken to be well-formed XML without comments, CDATA sections or processing instructions (see
+// ForEachTagOfPlainXml), so every '<' starts a tag.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -43,30 +42,8 @@ inline bool SameName(std::string_view a, std::string_view b)
 }
 
 namespace tagscan {
-// Bit i is set when at[i] is '<', for the sixty-four bytes from at on that lie before end.
-[[gnu::always_inline]] inline std::uint64_t OpensIn(const char* at, const char* end)
-{
-    std::uint64_t opens = 0;
-#if defined(__SSE2__)
-    if (end - at >= 64) {
-        for (int i = 0; i < 4; ++i) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
-            const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<'))));
-            opens |= std::uint64_t{found} << (16 * i);
-        }
-        return opens;
-    }
-#endif
-    for (int i = 0; i < 64 && at + i < end; ++i)
-        if (at[i] == '<')
-            opens |= std::uint64_t{1} << i;
-    return opens;
-}
 // The length of the element name at at.
 std::size_t NameLength(const char* at, const char* end);
-// After "<!" or "<?" at at: the byte after the comment, CDATA section, declaration or instruction; nullptr when
-// it does not end.
-const char* PastMarkup(const char* at, const char* end);
 
 // The tag named from name on, its name split at its first colon.
 [[gnu::always_inline]] inline TagName MakeName(const char* open, std::string_view qualified, std::size_t colon)
@@ -100,39 +77,6 @@ const char* PastMarkup(const char* at, const char* end);
     return MakeName(open, qualified, qualified.find(':'));
 }
 } // namespace tagscan
-
-// Calls start(tag) for each start and empty-element tag of text in document order, end(name) with the start of
-// the name of each end tag (read with tagscan::ReadName where it counts), and markup() for each comment, CDATA
-// section, processing instruction or declaration, while start and end return true. False when one of them
-// stopped the scan or the text ends inside markup.
-template <class Start, class End, class Markup>
-bool ForEachTagName(std::string_view text, Start start, End end, Markup markup)
-{
-    const char* const stop = text.data() + text.size();
-    // Every '<' outside markup starts a tag; markup may hold a '<' of its own, passed over.
-    const char* resume = text.data();
-    // The '<' of sixty-four bytes at a time, as bits.
-    for (const char* at = text.data(); at < stop; at += 64) {
-        for (std::uint64_t opens = tagscan::OpensIn(at, stop); opens != 0; opens &= opens - 1) {
-            const char* open = at + __builtin_ctzll(opens);
-            if (open < resume)
-                continue;
-            const char* name = open + 1;
-            if (name == stop)
-                return false;
-            if (*name == '!' || *name == '?') {
-                markup();
-                resume = tagscan::PastMarkup(name, stop);
-                if (resume == nullptr)
-                    return false;
-                continue;
-            }
-            if (*name == '/' ? !end(name + 1) : !start(tagscan::ReadName(open, name, stop)))
-                return false;
-        }
-    }
-    return true;
-}
 
 // Walks the attributes of the start tag named by tag, calling visit(name, value) for each, names qualified and
 // values as written, while it returns true. Returns the tag's closing '>' when the walk passed every attribute;

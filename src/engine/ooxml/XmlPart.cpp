@@ -3,7 +3,6 @@
 
 #include "engine/Basics.h"
 #include "engine/ooxml/Namespaces.h"
-#include "engine/ooxml/PlainXml.h"
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/ooxml/XmlWalk.h"
 #include "engine/package/FormatDetection.h"
@@ -243,7 +242,7 @@ PartTree parse(const package::PackageReader& package, const std::string& part, s
     }
     if (facts != nullptr && facts->read && encoding == pugi::encoding_utf8) {
         const std::string_view utf8(static_cast<const char*>(buffer.get()), size);
-        if (facts->read(utf8, facts->mayRebindBelowRoot) && IsPlainWellFormedXml(utf8))
+        if (facts->read(utf8, facts->mayRebindBelowRoot))
             return nullptr;
     }
     PartTree document(new pugi::xml_document, TreeThenText(buffer.get()));

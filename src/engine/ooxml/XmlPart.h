@@ -20,8 +20,9 @@ struct PartText
     bool mayHoldRevisions = true;
     bool mayRebindBelowRoot = true;
     // When set, given the text as UTF-8 just before it is parsed (not text in UTF-16 or UTF-32), in place of
-    // looking for tracked changes in it. True when the text told the reader all it needs of the part: then the
-    // part is not parsed if it plainly is XML the parser loads (IsPlainWellFormedXml).
+    // looking for tracked changes in it. True when the text told the reader all it needs of the part and the
+    // reader found it plain well-formed XML, which the parser loads (IsPlainWellFormedXml): then the part is
+    // not parsed.
     std::function<bool(std::string_view utf8, bool mayRebindBelowRoot)> read;
 };
 
