@@ -541,16 +541,13 @@ bool StoryScans::readText(const std::string& part, const StoryText& text)
         return told;
     }
     addHeaderOrFooter(*found);
-    m_headerOrFooterRead = part;
     return true;
 }
 
-void StoryScans::readHeaderOrFooter(const std::string& part, pugi::xml_node root, ooxml::Declarations declarations)
+void StoryScans::readHeaderOrFooter(pugi::xml_node root, ooxml::Declarations declarations)
 {
-    // The opening hands on each header or footer's text and then its tree.
-    if (part != m_headerOrFooterRead)
-        addHeaderOrFooter(walkStory(root, ooxml::PartNames(root, declarations)));
-    m_headerOrFooterRead.clear();
+    // The opening parses a header or footer only when its text did not tell.
+    addHeaderOrFooter(walkStory(root, ooxml::PartNames(root, declarations)));
 }
 
 void StoryScans::addHeaderOrFooter(const StoryFindings& found)

@@ -35,7 +35,7 @@ class StoryScans : public PartReader
 public:
     StoryScans() { m_footers.footer = true; }
     bool readText(const std::string& part, const StoryText& text) override;
-    void readHeaderOrFooter(const std::string& part, pugi::xml_node root, ooxml::Declarations declarations) override;
+    void readHeaderOrFooter(pugi::xml_node root, ooxml::Declarations declarations) override;
     std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const override;
     const ooxml::SectionSummary* sectionsIn(const std::string& part) const override;
     // What a story other than the headers and footers holds, or nullptr when it was not read.
@@ -53,7 +53,6 @@ private:
     StoryFindings m_headers;
     StoryFindings m_footers;
     std::vector<Person> m_headerAndFooterPeople;
-    std::string m_headerOrFooterRead; // the last header or footer read from its text
 };
 
 // Fills contents' tracked changes, comments, frames, people, hidden text, variables and custom properties,

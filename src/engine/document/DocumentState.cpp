@@ -120,16 +120,21 @@ DocumentState::DocumentState(const std::string& path, PartReader* reader) : m_pa
         // Every part is parsed here, so broken XML is refused before anything is done. The trees of the
         // first headers and footers with tracked changes are kept, so an ordinary document parses each once;
         // of the others the unpacked text is kept, for the run that parses them again.
-        const bool headerOrFooter = m_headersAndFooters.count(part) != 0 && part != mainPart;
+        // The stories list the headers and footers right after the main part.
+        const bool listedAsHeaderOrFooter = i >= 1 && i <= m_stories.headersAndFooters.size();
+        const bool headerOrFooter =
+            (listedAsHeaderOrFooter || m_headersAndFooters.count(part) != 0) && part != mainPart;
         if (headerOrFooter && headersKept >= kHeadersKeptFromOpening && m_reader == nullptr)
             m_package->keepNextRead(part);
-        load(part);
-        // The stories list the headers and footers right after the main part.
-        if (m_reader != nullptr && i >= 1 && i <= m_stories.headersAndFooters.size()) {
+        load(part, m_reader == nullptr ? Reading::None
+                   : headerOrFooter    ? Reading::HeaderOrFooter
+                   : isStory(part)     ? Reading::Story
+                                       : Reading::None);
+        if (m_reader != nullptr && listedAsHeaderOrFooter) {
             if (const auto tree = m_parts.find(part); tree != m_parts.end()) {
-                m_reader->readHeaderOrFooter(part, tree->second->document_element(),
-                                             m_boundOnRoot.count(part) != 0 ? ooxml::Declarations::OnRootOnly
-                                                                            : ooxml::Declarations::Anywhere);
+                m_reader->readHeaderOrFooter(tree->second->document_element(), m_boundOnRoot.count(part) != 0
+                                                                                   ? ooxml::Declarations::OnRootOnly
+                                                                                   : ooxml::Declarations::Anywhere);
                 if (headerOrFooter)
                     m_parts.erase(tree);
             }
@@ -146,7 +151,7 @@ DocumentState::DocumentState(const std::string& path, PartReader* reader) : m_pa
     }
 
     // A main part read from its text alone has a body: its sections were found in it.
-    if (m_unparsed.count(mainPart) == 0) {
+    if (m_parts.count(mainPart) != 0) {
         const pugi::xml_node document = root(mainPart);
         m_names = namesOf(mainPart);
         m_namesRead = true;
@@ -204,29 +209,29 @@ void DocumentState::loadPackagePart(const std::string& part)
     m_parts[part] = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize);
 }
 
-void DocumentState::load(const std::string& part)
+void DocumentState::load(const std::string& part, Reading reading)
 {
     if (m_parts.count(part) != 0)
         return;
     ooxml::PartText text;
-    // A part read from its text alone is parsed only when its tree is asked for, and then not read again.
-    if (m_reader != nullptr && isStory(part) && m_unparsed.count(part) == 0)
+    if (reading != Reading::None)
         text.read = [&](std::string_view utf8, bool mayRebindBelowRoot) {
             const bool main = part == m_stories.main;
-            const bool told = m_reader->readText(
-                part, {utf8, mayRebindBelowRoot, !main && m_headersAndFooters.count(part) != 0, main});
+            const bool told =
+                m_reader->readText(part, {utf8, mayRebindBelowRoot, reading == Reading::HeaderOrFooter, main});
             // The comments are counted in their tree.
             return told && part != m_stories.comments;
         };
     ooxml::PartTree tree = ooxml::ParsePart(*m_package, part, package::kMaxXmlPartSize, &text);
+    // A story read from its text alone is parsed when its tree is first asked for, and what its text tells
+    // noted then.
+    if (!tree)
+        return;
     if (!text.mayHoldRevisions)
         m_withoutRevisions.insert(part);
     if (!text.mayRebindBelowRoot)
         m_boundOnRoot.insert(part);
-    if (tree)
-        m_parts[part] = std::move(tree);
-    else
-        m_unparsed.insert(part);
+    m_parts[part] = std::move(tree);
 }
 
 bool DocumentState::isStory(const std::string& part) const
@@ -269,7 +274,7 @@ pugi::xml_node DocumentState::root(const std::string& part)
 {
     require();
     auto found = m_parts.find(part);
-    if (found == m_parts.end() && m_unparsed.count(part) != 0) {
+    if (found == m_parts.end() && m_reader != nullptr && isStory(part)) {
         load(part);
         found = m_parts.find(part);
     }

@@ -41,11 +41,11 @@ class PartReader
 public:
     virtual ~PartReader() = default;
     // A story part's text (text in UTF-16 or UTF-32 is not handed on). True when it told the reader all it
-    // needs of the part and is plain well-formed XML (IsPlainWellFormedXml): then the opening may not parse it.
+    // needs of the part and is plain well-formed XML (IsPlainWellFormedXml): then the opening does not parse it.
     virtual bool readText(const std::string& part, const StoryText& text) = 0;
-    // A header's or footer's tree, when it was parsed, which the opening does not keep, and where its names are
-    // declared.
-    virtual void readHeaderOrFooter(const std::string& part, pugi::xml_node root, ooxml::Declarations declarations) = 0;
+    // The tree of a header or footer whose text did not tell (the opening does not keep it), and where its
+    // names are declared.
+    virtual void readHeaderOrFooter(pugi::xml_node root, ooxml::Declarations declarations) = 0;
     // How many section properties the part's text holds, when the reader counted them.
     virtual std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const = 0;
     // The sections of the main part as its text tells them, or nullptr.
@@ -56,8 +56,9 @@ class DocumentState
 {
 public:
     // Opens and checks the package at path; throws engine::Error describing what is wrong. An opening for
-    // reading alone hands the text of each part it loads to reader, and each header and footer once parsed,
-    // in the order the stories list them, keeping none of them.
+    // reading alone hands the text of each story it loads to reader, and the tree of each header and footer
+    // whose text did not tell, in the order the stories list them, keeping none of them; a story whose text
+    // told is parsed when its tree is first asked for.
     explicit DocumentState(const std::string& path, PartReader* reader = nullptr);
     ~DocumentState();
 
@@ -120,7 +121,9 @@ public:
     package::StagedFile stage(const std::string& target);
 
 private:
-    void load(const std::string& part);
+    // What an opening for reading hands its reader of a part it loads.
+    enum class Reading { None, Story, HeaderOrFooter };
+    void load(const std::string& part, Reading reading = Reading::None);
     std::optional<ooxml::SectionSummary> sectionsAsRead();
     // True for the parts whose text tells what a document holds: the main text, headers, footers, notes,
     // comments, styles and list definitions.
@@ -156,8 +159,6 @@ private:
     std::vector<ooxml::Relationship> m_mainRelationships;
     std::vector<ooxml::Relationship> m_packageRelationships;
     std::unordered_map<std::string, const ooxml::Relationship*> m_relationshipsById;
-    // Story parts an opening for reading alone read from their text and did not parse.
-    std::unordered_set<std::string> m_unparsed;
     ooxml::PartNames m_names{pugi::xml_node()};
     bool m_namesRead = false;
     std::size_t m_namesGeneration = 0;

@@ -23,6 +23,14 @@ std::string megabytes(std::uint64_t bytes)
     return std::to_string(bytes / (1024 * 1024)) + " MB";
 }
 
+bool hasUpperCase(std::string_view name)
+{
+    for (const char c : name)
+        if (c >= 'A' && c <= 'Z')
+            return true;
+    return false;
+}
+
 std::string lowerCase(std::string_view name)
 {
     std::string lower(name);
@@ -219,8 +227,7 @@ PackageReader::PackageReader(const std::string& path) : m_path(path)
         if (static_cast<std::uint64_t>(count) > kMaxEntries)
             throw Error(file + " holds " + std::to_string(count) + " entries, more than the " +
                         std::to_string(kMaxEntries) + " a document may have; it is not processed.");
-        for (auto* index : {&m_index, &m_partIndex})
-            index->reserve(static_cast<std::size_t>(count));
+        m_index.reserve(static_cast<std::size_t>(count));
         std::uint64_t total = 0;
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t stat;
@@ -248,8 +255,8 @@ PackageReader::PackageReader(const std::string& path) : m_path(path)
             if (!m_index.emplace(stat.name, m_entries.size()).second)
                 throw Error(file + " is damaged: it holds the entry " + stat.name +
                             " twice, so which one is meant cannot be told; it is not processed.");
-            if (const auto [other, added] = m_partIndex.emplace(lowerCase(stat.name), m_entries.size()); !added)
-                throw Error(file + " is damaged: its entries " + m_entries[other->second] + " and " + stat.name +
+            if (const auto other = earlierInOtherCase(stat.name))
+                throw Error(file + " is damaged: its entries " + m_entries[*other] + " and " + stat.name +
                             " differ only in case, so they name the same part; it is not processed.");
             m_entries.emplace_back(stat.name);
             m_sizes.push_back(stat.size);
@@ -287,10 +294,24 @@ std::optional<std::uint64_t> PackageReader::find(const std::string& name) const
 
 std::optional<std::uint64_t> PackageReader::findPart(const std::string& name) const
 {
-    const auto found = m_partIndex.find(lowerCase(name));
-    if (found == m_partIndex.end())
-        return std::nullopt;
-    return found->second;
+    const std::string lower = lowerCase(name);
+    if (const auto found = m_upperCaseIndex.find(lower); found != m_upperCaseIndex.end())
+        return found->second;
+    return find(lower);
+}
+
+std::optional<std::uint64_t> PackageReader::earlierInOtherCase(const std::string& name)
+{
+    // Entry names are nearly all in lower case: only those that are not need an index of their own.
+    if (!hasUpperCase(name)) {
+        const auto found = m_upperCaseIndex.find(name);
+        return found == m_upperCaseIndex.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::string lower = lowerCase(name);
+    if (const auto found = findPart(lower))
+        return found;
+    m_upperCaseIndex.emplace(std::move(lower), m_entries.size());
+    return std::nullopt;
 }
 
 void PackageReader::verify(std::uint64_t index) const

@@ -55,6 +55,10 @@ public:
     zip_t* archive() const { return m_archive; }
 
 private:
+    // The index of an entry read before whose name equals name ignoring ASCII case; notes name when it holds a
+    // capital, as the next entry in the list.
+    std::optional<std::uint64_t> earlierInOtherCase(const std::string& name);
+
     std::string m_path;
     zip_t* m_archive = nullptr;
     std::vector<std::string> m_entries;
@@ -65,7 +69,8 @@ private:
     mutable std::vector<bool> m_checked;
     mutable std::unordered_map<std::uint64_t, std::optional<std::string>> m_kept; // empty until read
     std::unordered_map<std::string, std::uint64_t> m_index;
-    std::unordered_map<std::string, std::uint64_t> m_partIndex; // keyed by the name in ASCII lower case
+    // The entries whose names hold an ASCII capital, keyed by the name in lower case.
+    std::unordered_map<std::string, std::uint64_t> m_upperCaseIndex;
     struct FreeDecompressor
     {
         void operator()(libdeflate_decompressor* decompressor) const;
