@@ -535,8 +535,8 @@ bool StoryScans::readText(const std::string& part, const StoryText& text)
     if (!found)
         return false;
     if (!text.headerOrFooter) {
-        // Where the main text's sections are not told, they are found in its tree.
-        const bool told = !text.main || found->sections;
+        // Where the main text's sections are not told, they are found in its tree, and so are its frames.
+        const bool told = !text.main || (found->sections && !found->frameProperties);
         m_found[part] = std::move(*found);
         return told;
     }

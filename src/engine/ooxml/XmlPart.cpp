@@ -170,6 +170,16 @@ std::optional<std::size_t> firstDisallowedCharacter(std::string_view text)
             continue;
         }
         for (const std::size_t stop = std::min(size, at + kBlock); at < stop;) {
+            // Printable ASCII and two-byte sequences (Latin, Greek, Cyrillic, Hebrew, Arabic) need no decoding.
+            const unsigned char lead = bytes[at];
+            if (lead >= 0x20 && lead < 0x80) {
+                ++at;
+                continue;
+            }
+            if (lead >= 0xC2 && lead < 0xE0 && at + 1 < size && (bytes[at + 1] & 0xC0) == 0x80) {
+                at += 2;
+                continue;
+            }
             const std::size_t length = allowedCharacterAt(bytes, at, size);
             if (length == 0)
                 return at;
