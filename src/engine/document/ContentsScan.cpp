@@ -270,7 +270,8 @@ private:
                 if constexpr (WithSections)
                     sections->endTag(name);
                 return endTag(name);
-            });
+            },
+            [&](std::string_view prefix, std::string_view uri) { return declare(prefix, uri); });
         if (!scanned || m_root == nullptr || m_unreadable)
             return false;
         if (sections)
@@ -362,6 +363,15 @@ private:
         if (inRegion())
             leave(ooxml::tagscan::ReadName(name - 2, name, m_stop));
         return true;
+    }
+
+    // A namespace declaration below the root: the root's declarations tell what every name means unless one
+    // binds a prefix to another namespace.
+    bool declare(std::string_view prefix, std::string_view uri)
+    {
+        m_unreadable = m_unreadable || uri.find('&') != std::string_view::npos ||
+                       ooxml::NamespaceOfUri(uri) != m_names->nsOfPrefix(prefix);
+        return !m_unreadable;
     }
 
     bool inRegion() const { return (m_textBox.open | m_snapshot.open | m_openRowProperties) != 0; }
@@ -529,8 +539,6 @@ void forEachPropertyOf(const DocumentState& document, const std::vector<ooxml::R
 
 bool StoryScans::readText(const std::string& part, const StoryText& text)
 {
-    if (text.mayRebindBelowRoot)
-        return false;
     auto found = scanStory(text.utf8, text.main);
     if (!found)
         return false;

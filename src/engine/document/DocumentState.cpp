@@ -215,10 +215,9 @@ void DocumentState::load(const std::string& part, Reading reading)
         return;
     ooxml::PartText text;
     if (reading != Reading::None)
-        text.read = [&](std::string_view utf8, bool mayRebindBelowRoot) {
+        text.read = [&](std::string_view utf8) {
             const bool main = part == m_stories.main;
-            const bool told =
-                m_reader->readText(part, {utf8, mayRebindBelowRoot, reading == Reading::HeaderOrFooter, main});
+            const bool told = m_reader->readText(part, {utf8, reading == Reading::HeaderOrFooter, main});
             // The comments are counted in their tree.
             return told && part != m_stories.comments;
         };

@@ -30,7 +30,6 @@ namespace engine {
 struct StoryText
 {
     std::string_view utf8;
-    bool mayRebindBelowRoot = true; // false when the root's declarations certainly tell what every name means
     bool headerOrFooter = false;
     bool main = false;
 };

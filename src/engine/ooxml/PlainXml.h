@@ -39,8 +39,8 @@ inline bool Is(unsigned char c, CharClass charClass)
     return (kClasses[c] & charClass) != 0;
 }
 
-// One pass over the text, a byte at a time within tags, sixteen at a time through names and values where the
-// processor has SSE2: OOXML is mostly tags, with short names and values.
+// One pass over the text, a byte at a time within tags and sixteen at a time through values where the processor
+// has SSE2: OOXML is mostly tags, with short names and values.
 class Reader
 {
 public:
@@ -49,7 +49,7 @@ public:
     {
     }
 
-    template <class Start, class End> bool document(Start& start, End& end)
+    template <class Start, class End, class Declare> bool document(Start& start, End& end, Declare& declare)
     {
         if (startsWith("<?xml") && !declaration())
             return false;
@@ -71,13 +71,18 @@ public:
                 open.pop_back();
             } else {
                 const char* const name = reinterpret_cast<const char*>(m_at);
-                std::size_t colon = std::string_view::npos;
-                if (!passName(colon))
+                if (!passName())
                     return false;
                 const std::string_view qualified(name,
                                                  static_cast<std::size_t>(reinterpret_cast<const char*>(m_at) - name));
+                std::size_t colon = 0;
+                while (colon < qualified.size() && qualified[colon] != ':')
+                    ++colon;
                 bool empty = false;
-                if (!attributesUntilTagEnd(empty) || !start(tagscan::MakeName(tag, qualified, colon)))
+                // The root's declarations are the caller's to read from its tag.
+                if (!(open.empty() ? attributesUntilTagEnd(empty, kIgnore) : attributesUntilTagEnd(empty, declare)) ||
+                    !start(
+                        tagscan::MakeName(tag, qualified, colon == qualified.size() ? std::string_view::npos : colon)))
                     return false;
                 if (!empty)
                     open.push_back(qualified);
@@ -109,47 +114,16 @@ private:
             ++m_at;
     }
 
-    // Passes over the name at m_at, setting colon to the offset of its first colon if it has one; false when no
-    // name starts there.
-    bool passName(std::size_t& colon)
+    // Passes over the name at m_at; false when no name starts there.
+    bool passName()
     {
-        const unsigned char* const name = m_at;
         if (m_at == m_end || !Is(*m_at, kNameStart))
             return false;
-#if defined(__SSE2__)
-        while (m_end - m_at >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_at));
-            const auto inName = static_cast<unsigned>(_mm_movemask_epi8(nameBytes(bytes)));
-            const auto colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(':'))));
-            const unsigned length = inName == 0xFFFF ? 16 : static_cast<unsigned>(__builtin_ctz(~inName));
-            const unsigned colonsInName = colons & ((1U << length) - 1);
-            if (colon == std::string_view::npos && colonsInName != 0)
-                colon = static_cast<std::size_t>(m_at - name) + static_cast<std::size_t>(__builtin_ctz(colonsInName));
-            m_at += length;
-            if (length < 16)
-                return true;
-        }
-#endif
-        for (; m_at != m_end && Is(*m_at, kName); ++m_at)
-            if (*m_at == ':' && colon == std::string_view::npos)
-                colon = static_cast<std::size_t>(m_at - name);
+        do
+            ++m_at;
+        while (m_at != m_end && Is(*m_at, kName));
         return true;
     }
-
-#if defined(__SSE2__)
-    // 0xFF in each byte that is an ASCII letter, digit, '_', '-', '.' or ':' (bytes from 0x80 compare as
-    // negative, below every range).
-    static __m128i nameBytes(__m128i bytes)
-    {
-        const auto within = [](__m128i value, char low, char high) {
-            return _mm_and_si128(_mm_cmpgt_epi8(value, _mm_set1_epi8(static_cast<char>(low - 1))),
-                                 _mm_cmplt_epi8(value, _mm_set1_epi8(static_cast<char>(high + 1))));
-        };
-        const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-        return _mm_or_si128(_mm_or_si128(within(lower, 'a', 'z'), within(bytes, '0', ':')),
-                            _mm_or_si128(within(bytes, '-', '.'), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
-    }
-#endif
 
     // Passes over an attribute's value up to its closing quote; false when a '<' comes first or none does.
     bool passValue(unsigned char quote)
@@ -175,23 +149,31 @@ private:
         return m_at != m_end;
     }
 
-    // Passes over name="value" at m_at.
-    bool passAttribute()
+    // Passes over name="value" at m_at, calling declare(prefix, uri) when it declares a namespace.
+    template <class Declare> bool passAttribute(Declare& declare)
     {
-        std::size_t colon = std::string_view::npos;
-        if (!passName(colon) || m_at == m_end || *m_at != '=')
+        const unsigned char* const name = m_at;
+        if (!passName() || m_at == m_end || *m_at != '=')
             return false;
+        const auto nameSize = static_cast<std::size_t>(m_at - name);
         if (++m_at == m_end || (*m_at != '"' && *m_at != '\''))
             return false;
         const unsigned char quote = *m_at++;
+        const unsigned char* const value = m_at;
         if (!passValue(quote))
             return false;
+        const std::string_view uri(reinterpret_cast<const char*>(value), static_cast<std::size_t>(m_at - value));
         ++m_at;
-        return true;
+        if (*name != 'x' || nameSize < 5 || std::memcmp(name, "xmlns", 5) != 0 || (nameSize > 5 && name[5] != ':'))
+            return true;
+        const std::string_view prefix = nameSize == 5
+                                            ? std::string_view()
+                                            : std::string_view(reinterpret_cast<const char*>(name) + 6, nameSize - 6);
+        return declare(prefix, uri);
     }
 
     // Attributes, each after whitespace, then '>' or "/>" (empty is set for that), passed over.
-    bool attributesUntilTagEnd(bool& empty)
+    template <class Declare> bool attributesUntilTagEnd(bool& empty, Declare& declare)
     {
         while (m_at != m_end) {
             const unsigned char c = *m_at;
@@ -203,7 +185,7 @@ private:
             if (!Is(c, kSpace))
                 return false;
             skipSpace();
-            if (m_at != m_end && *m_at != '>' && *m_at != '/' && !passAttribute())
+            if (m_at != m_end && *m_at != '>' && *m_at != '/' && !passAttribute(declare))
                 return false;
         }
         return false;
@@ -223,7 +205,7 @@ private:
                                             static_cast<std::size_t>(m_at - start));
                 return read.find("?>") == read.size() - 2;
             }
-            if (m_at == before || !passAttribute())
+            if (m_at == before || !passAttribute(kIgnore))
                 return false;
         }
         return false;
@@ -244,6 +226,8 @@ private:
         return true;
     }
 
+    static constexpr auto kIgnore = [](std::string_view, std::string_view) { return true; };
+
     const unsigned char* m_at;
     const unsigned char* const m_end;
 };
@@ -259,11 +243,13 @@ bool IsPlainWellFormedXml(std::string_view text);
 
 // The tags of text while it is plain well-formed XML (see IsPlainWellFormedXml), in document order:
 // start(tag) for each start and empty-element tag once the whole tag was read, end(name) with the start of the
-// name of each end tag (read with tagscan::ReadName where it counts). True when the text is plain well-formed
+// name of each end tag (read with tagscan::ReadName where it counts), and declare(prefix, uri) for each
+// namespace declaration below the root, before its element's start. True when the text is plain well-formed
 // XML and every call returned true.
-template <class Start, class End> bool ForEachTagOfPlainXml(std::string_view text, Start start, End end)
+template <class Start, class End, class Declare>
+bool ForEachTagOfPlainXml(std::string_view text, Start start, End end, Declare declare)
 {
-    return plainxml::Reader(text).document(start, end);
+    return plainxml::Reader(text).document(start, end, declare);
 }
 
 } // namespace engine::ooxml

@@ -74,14 +74,6 @@ constexpr std::array kNamespaces{
     KnownNamespace{"http://purl.oclc.org/ooxml/officeDocument/relationships", Ns::R},
 };
 
-Ns NamespaceOfUri(std::string_view uri)
-{
-    for (const auto& known : kNamespaces)
-        if (uri == known.uri)
-            return known.ns;
-    return Ns::Other;
-}
-
 std::string_view PrefixOf(std::string_view qualifiedName)
 {
     const auto colon = qualifiedName.find(':');
@@ -127,6 +119,14 @@ const CatalogueIndex& Catalogue()
 }
 
 } // namespace
+
+Ns NamespaceOfUri(std::string_view uri)
+{
+    for (const auto& known : kNamespaces)
+        if (uri == known.uri)
+            return known.ns;
+    return Ns::Other;
+}
 
 PartNames::PartNames(pugi::xml_node root, Declarations declarations)
 {

@@ -20,6 +20,9 @@ namespace engine::ooxml {
 // The namespaces the engine tells apart (R: relationships); everything else is Other.
 enum class Ns { Other, W, M, W14, Mc, R };
 
+// The namespace a URI names; Ns::Other for every one not listed above.
+Ns NamespaceOfUri(std::string_view uri);
+
 // What an element of the catalogue records.
 enum class Role {
     Inserted,        // inserted content, mark, row or math object (ins, moveTo, conflictIns)

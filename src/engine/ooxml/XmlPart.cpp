@@ -220,9 +220,9 @@ PartTree parse(const package::PackageReader& package, const std::string& part, s
     std::string_view text(static_cast<const char*>(buffer.get()), size);
     const std::string lineBreak = lineBreakAfterDeclaration(text);
     // Parsing in place overwrites the text, so it is looked at first.
-    if (facts != nullptr) {
+    if (facts != nullptr && !facts->read) {
         facts->mayRebindBelowRoot = MayRebindNamespacesBelowRoot(text);
-        facts->mayHoldRevisions = facts->read || MayHoldRevisionElements(text);
+        facts->mayHoldRevisions = MayHoldRevisionElements(text);
     }
     // UTF-16 and UTF-32 are told by their byte order mark or zero bytes, which pugixml reads itself; 8-bit
     // text is read in the encoding its declaration names (ISO-8859-1 and windows-1252 converted to UTF-8
@@ -250,10 +250,11 @@ PartTree parse(const package::PackageReader& package, const std::string& part, s
             throw Error(where + " holds a byte sequence that is not a character XML allows (invalid UTF-8 or a " +
                         "control character) at byte offset " + std::to_string(*offset) + ".");
     }
-    if (facts != nullptr && facts->read && encoding == pugi::encoding_utf8) {
-        const std::string_view utf8(static_cast<const char*>(buffer.get()), size);
-        if (facts->read(utf8, facts->mayRebindBelowRoot))
+    if (facts != nullptr && facts->read) {
+        const std::string_view current(static_cast<const char*>(buffer.get()), size);
+        if (encoding == pugi::encoding_utf8 && facts->read(current))
             return nullptr;
+        facts->mayRebindBelowRoot = MayRebindNamespacesBelowRoot(current);
     }
     PartTree document(new pugi::xml_document, TreeThenText(buffer.get()));
     buffer.release();

@@ -22,8 +22,8 @@ struct PartText
     // When set, given the text as UTF-8 just before it is parsed (not text in UTF-16 or UTF-32), in place of
     // looking for tracked changes in it. True when the text told the reader all it needs of the part and the
     // reader found it plain well-formed XML, which the parser loads (IsPlainWellFormedXml): then the part is
-    // not parsed.
-    std::function<bool(std::string_view utf8, bool mayRebindBelowRoot)> read;
+    // not parsed, and mayRebindBelowRoot is not worked out.
+    std::function<bool(std::string_view utf8)> read;
 };
 
 // Frees a parsed part's tree and then the text the tree was parsed in, in that order. The text was allocated
