@@ -404,8 +404,12 @@ private:
 
     void readDeclarations(const ooxml::TagName& tag)
     {
+        // Hundreds of thousands of declarations cost less to read in the tree.
+        constexpr std::ptrdiff_t kLongestRootTag = 64 * 1024;
         std::vector<std::pair<std::string_view, std::string_view>> declared;
         const char* close = ooxml::WalkAttributes(tag, m_stop, [&](std::string_view name, std::string_view value) {
+            if (name.data() - tag.open > kLongestRootTag)
+                return false;
             if (name == "xmlns" || name.starts_with("xmlns:")) {
                 declared.emplace_back(name.substr(std::min<std::size_t>(name.size(), 6)), value);
                 m_unreadable = m_unreadable || value.find('&') != std::string_view::npos;

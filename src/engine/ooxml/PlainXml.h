@@ -78,11 +78,15 @@ public:
                 std::size_t colon = 0;
                 while (colon < qualified.size() && qualified[colon] != ':')
                     ++colon;
+                const TagName named =
+                    tagscan::MakeName(tag, qualified, colon == qualified.size() ? std::string_view::npos : colon);
+                // The root's declarations are the caller's to read from its tag, before they are passed over:
+                // there may be more than it cares to read.
+                const bool root = open.empty();
                 bool empty = false;
-                // The root's declarations are the caller's to read from its tag.
-                if (!(open.empty() ? attributesUntilTagEnd(empty, kIgnore) : attributesUntilTagEnd(empty, declare)) ||
-                    !start(
-                        tagscan::MakeName(tag, qualified, colon == qualified.size() ? std::string_view::npos : colon)))
+                if ((root && !start(named)) ||
+                    !(root ? attributesUntilTagEnd(empty, kIgnore) : attributesUntilTagEnd(empty, declare)) ||
+                    (!root && !start(named)))
                     return false;
                 if (!empty)
                     open.push_back(qualified);
@@ -242,9 +246,9 @@ private:
 bool IsPlainWellFormedXml(std::string_view text);
 
 // The tags of text while it is plain well-formed XML (see IsPlainWellFormedXml), in document order:
-// start(tag) for each start and empty-element tag once the whole tag was read, end(name) with the start of the
-// name of each end tag (read with tagscan::ReadName where it counts), and declare(prefix, uri) for each
-// namespace declaration below the root, before its element's start. True when the text is plain well-formed
+// start(tag) for each start and empty-element tag once the whole tag was read (the root's after its name), end(name)
+// with the start of the name of each end tag (read with tagscan::ReadName where it counts), and declare(prefix, uri)
+// for each namespace declaration below the root, before its element's start. True when the text is plain well-formed
 // XML and every call returned true.
 template <class Start, class End, class Declare>
 bool ForEachTagOfPlainXml(std::string_view text, Start start, End end, Declare declare)
