@@ -368,6 +368,13 @@ TEST(EngineInspect, ScanningTheTextTellsWhatWalkingTheTreeTells)
                   R"(<w:tc><w:p>)" +
                       ins + R"(</w:p></w:tc></w:tr></w:tbl>)" + bodySection),
          "ins 1, del 0, rows 2, boxes 0, hidden 0, frames 0, sections 1, people Row,Ann"},
+        {"hidden and row marks under parents other than the ones that make them count",
+         mainPart(wordPrefix(),
+                  R"(<w:p><w:pPr><w:vanish/></w:pPr><w:r><w:t>x</w:t></w:r></w:p><w:tbl><w:tr><w:trPr>)"
+                  R"(<w:cnfStyle><w:ins w:id="1" w:author="Row"/></w:cnfStyle></w:trPr><w:tc><w:p/></w:tc>)"
+                  R"(</w:tr></w:tbl>)" +
+                      bodySection),
+         "ins 1, del 0, rows 0, boxes 0, hidden 0, frames 0, sections 1, people Row"},
         {"text boxes in text boxes, and frames outside them",
          mainPart(wordPrefix() + R"( xmlns:v="urn:schemas-microsoft-com:vml")",
                   R"(<w:p><w:r><w:pict><v:shape><v:textbox><w:txbxContent><w:p><w:pPr><w:framePr w:w="1"/>)"

@@ -256,13 +256,14 @@ private:
         std::optional<ooxml::SectionsFromText> sections;
         const bool scanned = ooxml::ForEachTagOfPlainXml(
             m_text,
-            [&](const ooxml::TagName& tag) {
+            [&](const ooxml::TagName& tag, const ooxml::TagName* parent) {
+                m_parent = parent;
                 const bool go = startTag(tag, found);
                 if constexpr (WithSections) {
                     if (go && !sections)
-                        sections.emplace(m_root, m_stop, *m_names);
+                        sections.emplace(m_stop, *m_names);
                     if (go)
-                        sections->startTag(tag);
+                        sections->startTag(tag, parent);
                 }
                 return go;
             },
@@ -298,13 +299,8 @@ private:
             // Table row properties hold nothing but a few marks: no element is in them unless one is open.
             if (local == "trPr" && m_scan.m_openRowProperties == 0)
                 return false;
-            const auto parent = ooxml::ParentName(m_scan.m_root, m_tag.open);
-            if (!parent) {
-                m_scan.m_unreadable = true;
-                return false;
-            }
-            const ooxml::SplitName split = ooxml::Split(*parent);
-            return split.local == local && m_scan.m_names->nsOfPrefix(split.prefix) == Ns::W;
+            const ooxml::TagName* parent = m_scan.m_parent;
+            return parent != nullptr && parent->local == local && m_scan.m_names->nsOfPrefix(parent->prefix) == Ns::W;
         }
         std::optional<std::string_view> attrW(std::string_view local) const
         {
@@ -427,7 +423,8 @@ private:
     std::string_view m_text;
     const bool m_main;
     std::optional<ooxml::PartNames> m_names;
-    const char* m_root = nullptr; // the root's start tag
+    const char* m_root = nullptr;             // the root's start tag
+    const ooxml::TagName* m_parent = nullptr; // of the start tag looked at
     bool m_unreadable = false;
     int m_openRowProperties = 0;
     Region m_textBox;

@@ -56,7 +56,7 @@ public:
         skipSpace();
         if (m_at == m_end || *m_at != '<')
             return false;
-        std::vector<std::string_view> open;
+        std::vector<TagName> open;
         open.reserve(32);
         while (true) {
             // At a '<'.
@@ -66,7 +66,7 @@ public:
             if (*m_at == '/') {
                 ++m_at;
                 const char* const name = reinterpret_cast<const char*>(m_at);
-                if (open.empty() || !endTag(open.back()) || !end(name))
+                if (open.empty() || !endTag(open.back().name) || !end(name))
                     return false;
                 open.pop_back();
             } else {
@@ -84,12 +84,12 @@ public:
                 // there may be more than it cares to read.
                 const bool root = open.empty();
                 bool empty = false;
-                if ((root && !start(named)) ||
+                if ((root && !start(named, nullptr)) ||
                     !(root ? attributesUntilTagEnd(empty, kIgnore) : attributesUntilTagEnd(empty, declare)) ||
-                    (!root && !start(named)))
+                    (!root && !start(named, &open.back())))
                     return false;
                 if (!empty)
-                    open.push_back(qualified);
+                    open.push_back(named);
             }
             if (open.empty())
                 break;
@@ -246,10 +246,11 @@ private:
 bool IsPlainWellFormedXml(std::string_view text);
 
 // The tags of text while it is plain well-formed XML (see IsPlainWellFormedXml), in document order:
-// start(tag) for each start and empty-element tag once the whole tag was read (the root's after its name), end(name)
-// with the start of the name of each end tag (read with tagscan::ReadName where it counts), and declare(prefix, uri)
-// for each namespace declaration below the root, before its element's start. True when the text is plain well-formed
-// XML and every call returned true.
+// start(tag, parent) for each start and empty-element tag once the whole tag was read (the root's after its name),
+// parent being the start tag of the element holding it (nullptr for the root); end(name) with the start of the name
+// of each end tag (read with tagscan::ReadName where it counts); and declare(prefix, uri) for each namespace
+// declaration below the root, before its element's start. True when the text is plain well-formed XML and every
+// call returned true.
 template <class Start, class End, class Declare>
 bool ForEachTagOfPlainXml(std::string_view text, Start start, End end, Declare declare)
 {

@@ -111,13 +111,6 @@ bool SectionsFromText::empty(const TagName& tag)
     return !body || body->empty;
 }
 
-bool SectionsFromText::childOf(const TagName& tag, const char* parent)
-{
-    const auto found = ParentName(m_root, tag.open);
-    m_unknown = m_unknown || !found;
-    return found && found->data() - 1 == parent;
-}
-
 void SectionsFromText::addReferenceOf(const TagName& tag)
 {
     // The first id in the relationships' namespace, as AllReferenceIds reads it.
@@ -134,10 +127,10 @@ void SectionsFromText::addReferenceOf(const TagName& tag)
     m_referenceIds.emplace_back(id);
 }
 
-void SectionsFromText::start(const TagName& tag)
+void SectionsFromText::start(const TagName& tag, const TagName* parent)
 {
-    m_inRoot = m_inRoot || tag.open == m_root;
-    if (m_unknown || tag.open == m_root)
+    const auto childOf = [parent](const char* open) { return parent != nullptr && parent->open == open; };
+    if (m_unknown || parent == nullptr)
         return;
     if (m_state == State::BeforeBody) {
         if (m_depth == 0 && isW(m_names, tag, "body")) {
@@ -151,16 +144,16 @@ void SectionsFromText::start(const TagName& tag)
         if (SameName(tag.name, m_skipped.name)) {
             m_skipped.open += empty(tag) ? 0 : 1;
         } else if (m_skipped.kind == Kind::Paragraph && isW(m_names, tag, "pPr")) {
-            if (m_properties == nullptr && childOf(tag, m_skipped.start))
+            if (m_properties == nullptr && childOf(m_skipped.start))
                 m_properties = tag.open;
         } else if (m_skipped.kind == Kind::Paragraph && isW(m_names, tag, "sectPr")) {
-            if (m_properties != nullptr && m_section == nullptr && childOf(tag, m_properties)) {
+            if (m_properties != nullptr && m_section == nullptr && childOf(m_properties)) {
                 ++m_sections;
                 m_lastInBody = false;
                 m_section = tag.open;
             }
         } else if (isW(m_names, tag, "headerReference") || isW(m_names, tag, "footerReference")) {
-            if (m_section != nullptr && childOf(tag, m_section))
+            if (m_section != nullptr && childOf(m_section))
                 addReferenceOf(tag);
         }
         return;

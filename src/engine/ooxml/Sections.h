@@ -48,17 +48,14 @@ struct SectionSummary
 class SectionsFromText
 {
 public:
-    // root is the '<' of the root's start tag, stop the end of the text.
-    SectionsFromText(const char* root, const char* stop, const PartNames& names)
-        : m_root(root), m_stop(stop), m_names(names)
-    {
-    }
+    // stop is the end of the text.
+    SectionsFromText(const char* stop, const PartNames& names) : m_stop(stop), m_names(names) {}
 
-    // Each start or empty-element tag, from the root's on.
-    void startTag(const TagName& tag)
+    // Each start or empty-element tag from the root's on, with its parent's (nullptr for the root).
+    void startTag(const TagName& tag, const TagName* parent)
     {
         if (wants(tag))
-            start(tag);
+            start(tag, parent);
     }
     // name is the first byte of an end tag's name.
     void endTag(const char* name) { end(name); }
@@ -82,7 +79,7 @@ private:
                 (reference || (local.size() == 3 && local[0] == 'p' && local == "pPr") ||
                  (local.size() == 6 && local[0] == 's' && local == "sectPr")));
     }
-    void start(const TagName& tag);
+    void start(const TagName& tag, const TagName* parent);
     void end(const char* name)
     {
         if (m_state == State::Done || m_unknown)
@@ -118,12 +115,8 @@ private:
     }
     void endAtWalk();
     bool empty(const TagName& tag);
-    // True when the element whose start tag opens at open is a child of the one whose start tag opens at
-    // parent; gives up the summary when the text does not tell.
-    bool childOf(const TagName& tag, const char* parent);
     void addReferenceOf(const TagName& tag);
 
-    const char* m_root;
     const char* m_stop;
     const PartNames& m_names;
     State m_state = State::BeforeBody;
@@ -135,7 +128,6 @@ private:
     std::size_t m_sections = 0;
     bool m_lastInBody = false; // the last section's properties are the body's own
     std::vector<std::string> m_referenceIds;
-    bool m_inRoot = false; // the root's start tag was passed
     bool m_unknown = false;
 };
 

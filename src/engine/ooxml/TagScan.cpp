@@ -57,33 +57,4 @@ std::optional<TagBody> ReadTagBody(const TagName& tag, const char* stop)
     return TagBody{{attributes, static_cast<std::size_t>(close - empty - attributes)}, empty};
 }
 
-std::optional<std::string_view> ParentName(const char* begin, const char* open)
-{
-    // Backwards, an end tag stands for an element whose start tag is still to come; the first start tag
-    // met with none pending, that is not an empty-element tag, is the parent's.
-    constexpr int kLongestLookBack = 64;
-    int pending = 0;
-    for (int step = 0; step < kLongestLookBack && open > begin; ++step) {
-        const auto* before = static_cast<const char*>(memrchr(begin, '<', static_cast<std::size_t>(open - begin)));
-        if (before == nullptr)
-            return std::nullopt;
-        const char* limit = open;
-        open = before;
-        if (before[1] == '/') {
-            ++pending;
-            continue;
-        }
-        const TagName tag = tagscan::ReadName(before, before + 1, limit);
-        const auto body = ReadTagBody(tag, limit);
-        if (!body)
-            return std::nullopt;
-        if (body->empty)
-            continue;
-        if (pending == 0)
-            return tag.name;
-        --pending;
-    }
-    return std::nullopt;
-}
-
 } // namespace engine::ooxml

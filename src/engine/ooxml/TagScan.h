@@ -1,4 +1,4 @@
-// Reading single tags of unparsed XML text without building a tree: their names, attributes and parents. The
+// Reading single tags of unparsed XML text without building a tree: their names and attributes. The
 // text is taken to be well-formed XML without comments, CDATA sections or processing instructions (see
 // ForEachTagOfPlainXml), so every '<' starts a tag.
 #pragma once
@@ -114,10 +114,5 @@ template <class Visit> const char* WalkAttributes(const TagName& tag, const char
 
 // The attributes of the start tag named by tag, up to stop; nothing when the tag does not end before stop.
 std::optional<TagBody> ReadTagBody(const TagName& tag, const char* stop);
-
-// The qualified name of the element that holds the element whose start tag opens at open, read backwards in
-// text that starts at begin and holds no comment, CDATA section or processing instruction from there to open;
-// nothing when no parent is found within a few dozen tags.
-std::optional<std::string_view> ParentName(const char* begin, const char* open);
 
 } // namespace engine::ooxml
