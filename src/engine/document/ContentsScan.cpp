@@ -256,14 +256,15 @@ private:
         std::optional<ooxml::SectionsFromText> sections;
         const bool scanned = ooxml::ForEachTagOfPlainXml(
             m_text,
-            [&](const ooxml::TagName& tag, const ooxml::TagName* parent) {
+            [&](const ooxml::TagName& tag, const ooxml::TagName* parent, const ooxml::TagContents* contents) {
                 m_parent = parent;
+                m_contents = contents;
                 const bool go = startTag(tag, found);
                 if constexpr (WithSections) {
                     if (go && !sections)
                         sections.emplace(m_stop, *m_names);
                     if (go)
-                        sections->startTag(tag, parent);
+                        sections->startTag(tag, parent, contents);
                 }
                 return go;
             },
@@ -305,7 +306,7 @@ private:
         std::optional<std::string_view> attrW(std::string_view local) const
         {
             std::optional<std::string_view> found;
-            ooxml::WalkAttributes(m_tag, m_scan.m_stop, [&](std::string_view name, std::string_view value) {
+            const auto look = [&](std::string_view name, std::string_view value) {
                 const ooxml::SplitName split = ooxml::Split(name);
                 if (split.local != local || m_scan.m_names->nsOfPrefix(split.prefix) != Ns::W)
                     return true;
@@ -314,14 +315,20 @@ private:
                     m_scan.m_unreadable = m_scan.m_unreadable || c == '&' || c == '\t' || c == '\n' || c == '\r';
                 found = value;
                 return false;
-            });
+            };
+            if (m_scan.m_contents == nullptr)
+                ooxml::WalkAttributes(m_tag, m_scan.m_stop, look);
+            else
+                for (const auto& [name, value] : m_scan.m_contents->attributes)
+                    if (!look(name, value))
+                        break;
             return found;
         }
         bool inTextBox() const { return m_scan.m_textBox.open != 0; }
         bool inSnapshot() const { return m_scan.m_snapshot.open != 0; }
         void enterTextBox() { enter(m_scan.m_textBox); }
         void enterSnapshot() { enter(m_scan.m_snapshot); }
-        bool empty() const { return body().empty; }
+        bool empty() const { return m_scan.m_contents != nullptr ? m_scan.m_contents->empty : body().empty; }
 
     private:
         const ooxml::TagBody& body() const
@@ -423,8 +430,9 @@ private:
     std::string_view m_text;
     const bool m_main;
     std::optional<ooxml::PartNames> m_names;
-    const char* m_root = nullptr;             // the root's start tag
-    const ooxml::TagName* m_parent = nullptr; // of the start tag looked at
+    const char* m_root = nullptr;                   // the root's start tag
+    const ooxml::TagName* m_parent = nullptr;       // of the start tag looked at
+    const ooxml::TagContents* m_contents = nullptr; // of the start tag looked at, but for the root's
     bool m_unreadable = false;
     int m_openRowProperties = 0;
     Region m_textBox;

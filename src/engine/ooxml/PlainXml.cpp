@@ -6,7 +6,7 @@ namespace engine::ooxml {
 bool IsPlainWellFormedXml(std::string_view text)
 {
     return ForEachTagOfPlainXml(
-        text, [](const TagName&, const TagName*) { return true; }, [](const char*) { return true; },
+        text, [](const TagName&, const TagName*, const TagContents*) { return true; }, [](const char*) { return true; },
         [](std::string_view, std::string_view) { return true; });
 }
 

@@ -7,7 +7,9 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -15,6 +17,14 @@
 #endif
 
 namespace engine::ooxml {
+
+// What the pass over the tags read of a start tag besides its name: its attributes, names qualified and values as
+// written, and whether it is an empty-element tag.
+struct TagContents
+{
+    std::span<const std::pair<std::string_view, std::string_view>> attributes;
+    bool empty = false;
+};
 
 namespace plainxml {
 
@@ -47,6 +57,7 @@ public:
     explicit Reader(std::string_view text)
         : m_at(reinterpret_cast<const unsigned char*>(text.data())), m_end(m_at + text.size())
     {
+        m_attributes.reserve(16);
     }
 
     template <class Start, class End, class Declare> bool document(Start& start, End& end, Declare& declare)
@@ -84,9 +95,9 @@ public:
                 // there may be more than it cares to read.
                 const bool root = open.empty();
                 bool empty = false;
-                if ((root && !start(named, nullptr)) ||
+                if ((root && !start(named, nullptr, nullptr)) ||
                     !(root ? attributesUntilTagEnd(empty, kIgnore) : attributesUntilTagEnd(empty, declare)) ||
-                    (!root && !start(named, &open.back())))
+                    (!root && !start(named, &open.back(), &contents(empty))))
                     return false;
                 if (!empty)
                     open.push_back(named);
@@ -168,6 +179,7 @@ private:
             return false;
         const std::string_view uri(reinterpret_cast<const char*>(value), static_cast<std::size_t>(m_at - value));
         ++m_at;
+        m_attributes.emplace_back(std::string_view(reinterpret_cast<const char*>(name), nameSize), uri);
         if (*name != 'x' || nameSize < 5 || std::memcmp(name, "xmlns", 5) != 0 || (nameSize > 5 && name[5] != ':'))
             return true;
         const std::string_view prefix = nameSize == 5
@@ -179,6 +191,7 @@ private:
     // Attributes, each after whitespace, then '>' or "/>" (empty is set for that), passed over.
     template <class Declare> bool attributesUntilTagEnd(bool& empty, Declare& declare)
     {
+        m_attributes.clear();
         while (m_at != m_end) {
             const unsigned char c = *m_at;
             if (c == '>' || (c == '/' && m_end - m_at >= 2 && m_at[1] == '>')) {
@@ -230,7 +243,16 @@ private:
         return true;
     }
 
+    const TagContents& contents(bool empty)
+    {
+        m_contents = {m_attributes, empty};
+        return m_contents;
+    }
+
     static constexpr auto kIgnore = [](std::string_view, std::string_view) { return true; };
+
+    std::vector<std::pair<std::string_view, std::string_view>> m_attributes; // of the tag last read
+    TagContents m_contents;
 
     const unsigned char* m_at;
     const unsigned char* const m_end;
@@ -246,11 +268,11 @@ private:
 bool IsPlainWellFormedXml(std::string_view text);
 
 // The tags of text while it is plain well-formed XML (see IsPlainWellFormedXml), in document order:
-// start(tag, parent) for each start and empty-element tag once the whole tag was read (the root's after its name),
-// parent being the start tag of the element holding it (nullptr for the root); end(name) with the start of the name
-// of each end tag (read with tagscan::ReadName where it counts); and declare(prefix, uri) for each namespace
-// declaration below the root, before its element's start. True when the text is plain well-formed XML and every
-// call returned true.
+// start(tag, parent, contents) for each start and empty-element tag once the whole tag was read (the root's after
+// its name, with parent and contents nullptr), parent being the start tag of the element holding it; end(name) with the
+// start of the name of each end tag (read with tagscan::ReadName where it counts); and declare(prefix, uri) for each
+// namespace declaration below the root, before its element's start. True when the text is plain well-formed XML and
+// every call returned true.
 template <class Start, class End, class Declare>
 bool ForEachTagOfPlainXml(std::string_view text, Start start, End end, Declare declare)
 {

@@ -101,48 +101,39 @@ bool isW(const PartNames& names, const TagName& tag, std::string_view local)
 
 } // namespace
 
-bool SectionsFromText::empty(const TagName& tag)
-{
-    const char* after = tag.name.data() + tag.name.size();
-    if (after < m_stop && (*after == '>' || *after == '/'))
-        return *after == '/';
-    const auto body = ReadTagBody(tag, m_stop);
-    m_unknown = m_unknown || !body;
-    return !body || body->empty;
-}
-
-void SectionsFromText::addReferenceOf(const TagName& tag)
+void SectionsFromText::addReferenceOf(const TagContents& contents)
 {
     // The first id in the relationships' namespace, as AllReferenceIds reads it.
     std::string_view id;
-    WalkAttributes(tag, m_stop, [&](std::string_view name, std::string_view value) {
+    for (const auto& [name, value] : contents.attributes) {
         const SplitName split = Split(name);
         if (split.local != "id" || m_names.nsOfPrefix(split.prefix) != Ns::R)
-            return true;
+            continue;
         id = value;
         // The parser replaces references and turns line ends and tabs into spaces.
         m_unknown = m_unknown || value.find_first_of("&\t\n\r") != std::string_view::npos;
-        return false;
-    });
+        break;
+    }
     m_referenceIds.emplace_back(id);
 }
 
-void SectionsFromText::start(const TagName& tag, const TagName* parent)
+void SectionsFromText::start(const TagName& tag, const TagName* parent, const TagContents* contents)
 {
     const auto childOf = [parent](const char* open) { return parent != nullptr && parent->open == open; };
     if (m_unknown || parent == nullptr)
         return;
+    const bool empty = contents->empty;
     if (m_state == State::BeforeBody) {
         if (m_depth == 0 && isW(m_names, tag, "body")) {
             m_bodyFound = true;
-            m_state = empty(tag) ? State::Done : State::InBody;
-        } else if (!empty(tag))
+            m_state = empty ? State::Done : State::InBody;
+        } else if (!empty)
             ++m_depth;
         return;
     }
     if (m_skipped.open != 0) {
         if (SameName(tag.name, m_skipped.name)) {
-            m_skipped.open += empty(tag) ? 0 : 1;
+            m_skipped.open += empty ? 0 : 1;
         } else if (m_skipped.kind == Kind::Paragraph && isW(m_names, tag, "pPr")) {
             if (m_properties == nullptr && childOf(m_skipped.start))
                 m_properties = tag.open;
@@ -154,13 +145,13 @@ void SectionsFromText::start(const TagName& tag, const TagName* parent)
             }
         } else if (isW(m_names, tag, "headerReference") || isW(m_names, tag, "footerReference")) {
             if (m_section != nullptr && childOf(m_section))
-                addReferenceOf(tag);
+                addReferenceOf(*contents);
         }
         return;
     }
     // A child of the body or of elements the walk enters, such as content controls.
     if (isW(m_names, tag, "p")) {
-        if (!empty(tag))
+        if (!empty)
             m_skipped = {tag.name, 1, Kind::Paragraph, tag.open};
         m_properties = nullptr;
         m_section = nullptr;
@@ -170,14 +161,14 @@ void SectionsFromText::start(const TagName& tag, const TagName* parent)
             ++m_sections;
             m_lastInBody = true;
         }
-        if (!empty(tag))
+        if (!empty)
             m_skipped = {tag.name, 1, Kind::Section, tag.open};
         m_section = own ? tag.open : nullptr;
     } else if (isW(m_names, tag, "tbl") || tag.local == "Fallback") {
-        if (!empty(tag))
+        if (!empty)
             m_skipped = {tag.name, 1, Kind::Other, tag.open};
         m_section = nullptr;
-    } else if (!empty(tag)) {
+    } else if (!empty) {
         ++m_depth;
     }
 }

@@ -1,6 +1,7 @@
 // Sections of the main text and the header and footer references they carry.
 #pragma once
 
+#include "engine/ooxml/PlainXml.h"
 #include "engine/ooxml/RevisionCatalogue.h"
 #include "engine/ooxml/TagScan.h"
 
@@ -51,11 +52,12 @@ public:
     // stop is the end of the text.
     SectionsFromText(const char* stop, const PartNames& names) : m_stop(stop), m_names(names) {}
 
-    // Each start or empty-element tag from the root's on, with its parent's (nullptr for the root).
-    void startTag(const TagName& tag, const TagName* parent)
+    // Each start or empty-element tag from the root's on, with its parent's and what it holds (nullptr for the
+    // root).
+    void startTag(const TagName& tag, const TagName* parent, const TagContents* contents)
     {
         if (wants(tag))
-            start(tag, parent);
+            start(tag, parent, contents);
     }
     // name is the first byte of an end tag's name.
     void endTag(const char* name) { end(name); }
@@ -79,7 +81,7 @@ private:
                 (reference || (local.size() == 3 && local[0] == 'p' && local == "pPr") ||
                  (local.size() == 6 && local[0] == 's' && local == "sectPr")));
     }
-    void start(const TagName& tag, const TagName* parent);
+    void start(const TagName& tag, const TagName* parent, const TagContents* contents);
     void end(const char* name)
     {
         if (m_state == State::Done || m_unknown)
@@ -114,8 +116,7 @@ private:
         return after == '>' || after == ' ' || after == '\t' || after == '\n' || after == '\r';
     }
     void endAtWalk();
-    bool empty(const TagName& tag);
-    void addReferenceOf(const TagName& tag);
+    void addReferenceOf(const TagContents& contents);
 
     const char* m_stop;
     const PartNames& m_names;
