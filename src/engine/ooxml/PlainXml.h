@@ -62,6 +62,9 @@ public:
 
     template <class Start, class End, class Declare> bool document(Start& start, End& end, Declare& declare)
     {
+        // The parser passes over the byte order mark that some writers put before UTF-8.
+        if (startsWith("\xEF\xBB\xBF"))
+            m_at += 3;
         if (startsWith("<?xml") && !declaration())
             return false;
         skipSpace();
@@ -262,9 +265,9 @@ private:
 
 // True when text is well-formed XML in the plain form Word writes: an optional XML declaration, one root
 // element and nothing but whitespace around it; elements and attributes with ASCII names, values in quotes
-// without '<', whitespace between attributes; no comment, CDATA section, processing instruction, document type
-// or byte order mark. The parser loads all such text that holds no NUL byte (which the character check refuses
-// before). False says nothing: the text may still be well-formed.
+// without '<', whitespace between attributes; no comment, CDATA section, processing instruction or document
+// type; a UTF-8 byte order mark at most before it all. The parser loads all such text that holds no NUL byte (which the
+// character check refuses before). False says nothing: the text may still be well-formed.
 bool IsPlainWellFormedXml(std::string_view text);
 
 // The tags of text while it is plain well-formed XML (see IsPlainWellFormedXml), in document order:
