@@ -128,6 +128,20 @@ Ns NamespaceOfUri(std::string_view uri)
     return Ns::Other;
 }
 
+namespace {
+
+// NamespaceOfUri for a value in the tree, which is not measured: nearly every URI differs from each known one
+// within its first bytes.
+Ns namespaceOfValue(const char* uri)
+{
+    for (const auto& known : kNamespaces)
+        if (std::strcmp(uri, known.uri) == 0)
+            return known.ns;
+    return Ns::Other;
+}
+
+} // namespace
+
 PartNames::PartNames(pugi::xml_node root, Declarations declarations)
 {
     root = passes::ElementRoot(root);
@@ -141,7 +155,8 @@ PartNames::PartNames(pugi::xml_node root, Declarations declarations)
             if (!IsDeclaration(name))
                 continue;
             declares = true;
-            addDeclaration(name[5] == ':' ? std::string_view(name + 6) : std::string_view(), attribute.value(), seen);
+            if (const Ns ns = namespaceOfValue(attribute.value()); ns != Ns::Other)
+                addDeclaration(name[5] == ':' ? std::string_view(name + 6) : std::string_view(), ns, seen);
         }
         if (declares)
             declaring.push_back(node);
@@ -172,18 +187,14 @@ PartNames::PartNames(const std::vector<std::pair<std::string_view, std::string_v
 {
     std::unordered_set<std::string> seen;
     for (const auto& [prefix, uri] : rootDeclarations)
-        addDeclaration(prefix, uri, seen);
+        if (const Ns ns = NamespaceOfUri(uri); ns != Ns::Other)
+            addDeclaration(prefix, ns, seen);
     finishTable();
     setQualifiedPrefixes();
 }
 
-void PartNames::addDeclaration(std::string_view prefix, std::string_view uri, std::unordered_set<std::string>& seen)
+void PartNames::addDeclaration(std::string_view prefix, Ns ns, std::unordered_set<std::string>& seen)
 {
-    // Only prefixes of the namespaces told apart are kept: every other one answers Other anyway, and a
-    // part may declare hundreds of thousands of them.
-    const Ns ns = NamespaceOfUri(uri);
-    if (ns == Ns::Other)
-        return;
     // Producers repeat the same declarations on many elements; one copy answers the same.
     if (seen.insert(std::string(prefix) + '\n' + static_cast<char>('0' + static_cast<int>(ns))).second)
         m_prefixes.emplace_back(std::string(prefix), ns);

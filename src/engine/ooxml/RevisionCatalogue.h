@@ -157,7 +157,9 @@ private:
     static constexpr Ns kScoped = static_cast<Ns>(-1);
 
     Ns tableNs(std::string_view prefix) const;
-    void addDeclaration(std::string_view prefix, std::string_view uri, std::unordered_set<std::string>& seen);
+    // Only prefixes of the namespaces told apart are kept (ns is never Other): every other one answers Other
+    // anyway, and a part may declare hundreds of thousands of them.
+    void addDeclaration(std::string_view prefix, Ns ns, std::unordered_set<std::string>& seen);
     void finishTable();
     void setQualifiedPrefixes();
     void findScopedPrefixes(const std::vector<pugi::xml_node>& declaring);
