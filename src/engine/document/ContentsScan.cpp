@@ -131,9 +131,6 @@ public:
         } else if (split.local == "framePr") {
             m_found.frameProperties =
                 m_found.frameProperties || (!element.inTextBox() && element.in(split.prefix, Ns::W));
-        } else if (split.local == "sectPr") {
-            if (element.in(split.prefix, Ns::W))
-                ++m_found.sectionProperties;
         } else if (split.local == "vanish") {
             if (!element.inSnapshot() && element.in(split.prefix, Ns::W) && element.parentIsW("rPr")) {
                 const auto value = element.attrW("val");
@@ -144,7 +141,7 @@ public:
     }
 
     // The local names looked for, besides the catalogue's.
-    static constexpr std::array<std::string_view, 4> kOthers{"txbxContent", "framePr", "sectPr", "vanish"};
+    static constexpr std::array<std::string_view, 3> kOthers{"txbxContent", "framePr", "vanish"};
     static const ooxml::LocalNameFilter kLookedFor;
 
 private:
@@ -575,12 +572,6 @@ void StoryScans::addHeaderOrFooter(const StoryFindings& found)
     sum.hiddenText += found.hiddenText;
     People people(m_headerAndFooterPeople);
     addPeople(found.people, people);
-}
-
-std::optional<std::size_t> StoryScans::sectionPropertiesIn(const std::string& part) const
-{
-    const StoryFindings* found = find(part);
-    return found != nullptr ? std::optional(found->sectionProperties) : std::nullopt;
 }
 
 const ooxml::SectionSummary* StoryScans::sectionsIn(const std::string& part) const

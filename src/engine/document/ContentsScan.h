@@ -21,9 +21,8 @@ struct StoryFindings
     ChangeKinds outsideTextBoxes;
     ChangeKinds inTextBoxes;
     std::size_t hiddenText = 0;
-    bool frameProperties = false; // outside text boxes
-    bool footer = false;          // the part's root is a footer
-    std::size_t sectionProperties = 0;
+    bool frameProperties = false;                  // outside text boxes
+    bool footer = false;                           // the part's root is a footer
     std::optional<ooxml::SectionSummary> sections; // of the main text, when its text tells them
     std::vector<Person> people;                    // the authors of its changes, in the order first found
 };
@@ -36,7 +35,6 @@ public:
     StoryScans() { m_footers.footer = true; }
     bool readText(const std::string& part, const StoryText& text) override;
     void readHeaderOrFooter(pugi::xml_node root, ooxml::Declarations declarations) override;
-    std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const override;
     const ooxml::SectionSummary* sectionsIn(const std::string& part) const override;
     // What a story other than the headers and footers holds, or nullptr when it was not read.
     const StoryFindings* find(const std::string& part) const;

@@ -160,8 +160,8 @@ DocumentState::DocumentState(const std::string& path, PartReader* reader) : m_pa
     }
     // An opening for reading alone takes the sections from the text where it tells them: finding them in the
     // tree walks every paragraph of the body.
-    if (m_reader != nullptr)
-        m_sectionsRead = sectionsAsRead();
+    if (const ooxml::SectionSummary* read = m_reader != nullptr ? m_reader->sectionsIn(mainPart) : nullptr)
+        m_sectionsRead = *read;
     for (const auto& id : m_sectionsRead ? m_sectionsRead->referenceIds : ooxml::AllReferenceIds(sections(), names())) {
         const ooxml::Relationship* target = mainRelationship(id);
         if (target == nullptr || target->external ||
@@ -405,25 +405,6 @@ std::size_t DocumentState::sectionCount()
     return m_sectionsRead && m_generation == 0 ? m_sectionsRead->count : sections().size();
 }
 
-std::optional<ooxml::SectionSummary> DocumentState::sectionsAsRead()
-{
-    if (const ooxml::SectionSummary* read = m_reader->sectionsIn(m_stories.main))
-        return *read;
-    // With at most one section's properties in the text, the body's last element is all there is to look at.
-    const auto count = m_reader->sectionPropertiesIn(m_stories.main);
-    if (!count || *count > 1)
-        return std::nullopt;
-    std::vector<pugi::xml_node> found{pugi::xml_node()};
-    if (*count == 1) {
-        pugi::xml_node last = names().child(root(m_stories.main), ooxml::Ns::W, "body").last_child();
-        while (last && last.type() != pugi::node_element)
-            last = last.previous_sibling();
-        if (!names().isW(last, "sectPr"))
-            return std::nullopt;
-        found.front() = last;
-    }
-    return ooxml::SectionSummary{found.size(), ooxml::AllReferenceIds(found, names())};
-}
 const std::vector<pugi::xml_node>& DocumentState::frames()
 {
     require();

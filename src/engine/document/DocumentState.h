@@ -45,8 +45,6 @@ public:
     // The tree of a header or footer whose text did not tell (the opening does not keep it), and where its
     // names are declared.
     virtual void readHeaderOrFooter(pugi::xml_node root, ooxml::Declarations declarations) = 0;
-    // How many section properties the part's text holds, when the reader counted them.
-    virtual std::optional<std::size_t> sectionPropertiesIn(const std::string& part) const = 0;
     // The sections of the main part as its text tells them, or nullptr.
     virtual const ooxml::SectionSummary* sectionsIn(const std::string& part) const = 0;
 };
@@ -123,7 +121,6 @@ private:
     // What an opening for reading hands its reader of a part it loads.
     enum class Reading { None, Story, HeaderOrFooter };
     void load(const std::string& part, Reading reading = Reading::None);
-    std::optional<ooxml::SectionSummary> sectionsAsRead();
     // True for the parts whose text tells what a document holds: the main text, headers, footers, notes,
     // comments, styles and list definitions.
     bool isStory(const std::string& part) const;
